@@ -1,0 +1,154 @@
+// Hive: the current user's tree of settings keys and typed values, modelled on the operating
+// system's registry calls. Two backends implement it: SqliteHive (an embedded file, the default
+// off Windows) and Win32Hive (the real registry, Windows builds only).
+//
+// Every call returns a RegStatus in the registry's own numbering and never throws for ordinary
+// absence or refusal; raising is the job of TRegistry and the operations above it. Each call is
+// atomic: it either happens as a whole or leaves the hive as it was.
+//
+// Names are UTF-8. Key names keep the case they were first written in and are compared without
+// case; a backslash always separates levels. Value names are compared without case too and may
+// hold backslashes; the empty value name is the key's default value.
+//
+// A Hive is used from one thread at a time. Another process may use the same hive at once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lreset {
+
+// Result codes, numbered as the registry API numbers them.
+enum class RegStatus : std::int32_t {
+    kSuccess = 0,
+    kNotFound = 2,           // the key or value does not exist
+    kAccessDenied = 5,       // rights not granted, key has subkeys, or hive not writable
+    kInvalidHandle = 6,      // the handle is not open (never opened, or closed already)
+    kInvalidParameter = 87,  // a name beyond the limits, an unknown type, a malformed path
+    kBadPathName = 161,      // a path that starts with a backslash
+    kMoreData = 234,         // the caller's name buffer is too small
+    kNoMoreItems = 259,      // an index past the end of an enumeration
+    kBusy = 170,             // another process held the hive for longer than the busy wait
+    kHiveCorrupt = 1015,     // the file is not a usable hive: foreign, damaged or too new
+    kHiveIoFailed = 1016,    // the file could not be read or written
+    kKeyDeleted = 1018,      // the key behind this handle was deleted meanwhile
+};
+
+// The text the operating system would give for a status, for diagnostics ("access denied").
+const char* describe(RegStatus status);
+
+// Registry value types, as the registry numbers them.
+enum RegType : std::uint32_t {
+    kRegNone = 0,
+    kRegSz = 1,
+    kRegExpandSz = 2,
+    kRegBinary = 3,
+    kRegDword = 4,
+    kRegDwordBigEndian = 5,
+    kRegLink = 6,
+    kRegMultiSz = 7,
+    kRegResourceList = 8,
+    kRegFullResourceDescriptor = 9,
+    kRegResourceRequirementsList = 10,
+    kRegQword = 11,
+};
+
+// Access rights, as the registry numbers them.
+using RegAccess = std::uint32_t;
+inline constexpr RegAccess kKeyQueryValue = 0x0001;
+inline constexpr RegAccess kKeySetValue = 0x0002;
+inline constexpr RegAccess kKeyCreateSubKey = 0x0004;
+inline constexpr RegAccess kKeyEnumerateSubKeys = 0x0008;
+inline constexpr RegAccess kKeyNotify = 0x0010;
+inline constexpr RegAccess kKeyCreateLink = 0x0020;
+inline constexpr RegAccess kDelete = 0x00010000;
+inline constexpr RegAccess kReadControl = 0x00020000;
+inline constexpr RegAccess kWriteDac = 0x00040000;
+inline constexpr RegAccess kWriteOwner = 0x00080000;
+inline constexpr RegAccess kKeyRead = 0x00020019;
+inline constexpr RegAccess kKeyAllAccess = 0x000F003F;
+
+// Limits kept as the registry keeps them; beyond them a call fails, it never truncates.
+// Lengths are counted in UTF-16 code units, as the registry counts characters.
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxValueNameLength = 16383;
+
+// An open key. 0 is never a valid handle.
+using HiveKey = std::uint64_t;
+
+// The predefined handle of the current user's root. It is always open and is never closed.
+inline constexpr HiveKey kHkeyCurrentUser = 0x80000001;
+
+// What queryInfoKey reports of a key. Lengths are in UTF-16 code units, without terminator.
+struct HiveKeyInfo {
+    std::uint32_t subKeyCount = 0;
+    std::uint32_t maxSubKeyNameLength = 0;
+    std::uint32_t valueCount = 0;
+    std::uint32_t maxValueNameLength = 0;
+};
+
+// One stored value: its name, its type and its bytes as stored.
+struct HiveValue {
+    std::string name;
+    std::uint32_t type = kRegNone;
+    std::vector<std::uint8_t> data;
+};
+
+class Hive {
+public:
+    virtual ~Hive() = default;
+
+    // Opens the existing key `subKey` below `parent` with `access` and stores its handle in
+    // *result. An empty subKey opens `parent` again. Fails with kNotFound for a missing key
+    // (nothing is created) and kAccessDenied when the key does not grant `access`.
+    virtual RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                              HiveKey* result) = 0;
+
+    // Opens `subKey` below `parent`, first creating it and every missing key above it. An
+    // existing key keeps its values and subkeys. *created (if given) tells whether the key
+    // itself is new. Creating a key needs kKeyCreateSubKey granted by its parent.
+    virtual RegStatus createKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                                HiveKey* result, bool* created) = 0;
+
+    // Releases a handle. kInvalidHandle for a handle that is not open; the root is never closed.
+    virtual RegStatus closeKey(HiveKey key) = 0;
+
+    // Counts and longest names of the key's subkeys and values.
+    virtual RegStatus queryInfoKey(HiveKey key, HiveKeyInfo* info) = 0;
+
+    // The name of the subkey at `index`, in case-blind sorted order. kNoMoreItems past the end;
+    // kMoreData when the name and its terminator need more than `capacity` UTF-16 code units.
+    virtual RegStatus enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
+                              std::string* name) = 0;
+
+    // Removes the key `subKey` below `parent`, which must have no subkeys (else kAccessDenied)
+    // and must grant kDelete. Handles still open on it then fail with kKeyDeleted.
+    virtual RegStatus deleteKey(HiveKey parent, std::string_view subKey) = 0;
+
+    // Creates or replaces the value `name`, type and data together.
+    virtual RegStatus setValue(HiveKey key, std::string_view name, std::uint32_t type,
+                               std::span<const std::uint8_t> data) = 0;
+
+    // Reads the value `name`. kNotFound when there is none.
+    virtual RegStatus queryValue(HiveKey key, std::string_view name, HiveValue* value) = 0;
+
+    // The value at `index`, in the order the values were created. kNoMoreItems past the end.
+    virtual RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) = 0;
+
+    // Removes the value `name`. kNotFound when there is none.
+    virtual RegStatus deleteValue(HiveKey key, std::string_view name) = 0;
+
+    // Sets the rights that the key grants the current user (the key must be open with
+    // kWriteDac). lyrano-reg uses this to restrict a key to reading and to give it back.
+    virtual RegStatus setKeyRights(HiveKey key, RegAccess granted) = 0;
+
+    // Why the hive cannot be used at all (a foreign or damaged file, say), for a person to
+    // read; empty while it is usable.
+    virtual std::string unusableReason() const = 0;
+};
+
+}  // namespace lreset
