@@ -4,7 +4,7 @@
 namespace lreset {
 
 class EnableSwitch {
-public:
+  public:
     virtual ~EnableSwitch() = default;
 
     // May throw a member of the Exception family.

@@ -99,7 +99,7 @@ struct HiveValue {
 };
 
 class Hive {
-public:
+  public:
     virtual ~Hive() = default;
 
     // Opens the existing key `subKey` below `parent` with `access` and stores its handle in

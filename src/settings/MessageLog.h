@@ -7,7 +7,7 @@
 namespace lreset {
 
 class MessageLog {
-public:
+  public:
     virtual ~MessageLog() = default;
 
     // Adds `line` (UTF-8, without line end) after every line already there. May throw a member

@@ -15,7 +15,7 @@ inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
 class Prompt {
-public:
+  public:
     virtual ~Prompt() = default;
 
     // Shows `text` under `caption` with the buttons and icon that `flags` name, modal to the

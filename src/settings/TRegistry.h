@@ -16,7 +16,7 @@
 namespace lreset {
 
 class TRegistry {
-public:
+  public:
     // Root HKEY_CURRENT_USER, all access rights, lazy writing on, no current key.
     explicit TRegistry(Hive& hive);
     // Closes the current key, if any, as CloseKey does.
@@ -56,7 +56,7 @@ public:
     // Closes the current key, if any. Never raises.
     void CloseKey();
 
-private:
+  private:
     HiveKey baseKey(bool relative) const;
     void changeKey(HiveKey key, std::string path);
 

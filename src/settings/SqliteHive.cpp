@@ -1,0 +1,884 @@
+// SqliteHive: the hive as an SQLite file.
+//
+// Layout (user_version 1): one row per key in `keys` (the root has id 1 and no parent), one row
+// per value in `key_values`. Every name is stored as first written and, beside it, in its
+// folded form, which carries the uniqueness and the sort order. Ids are never reused
+// (AUTOINCREMENT), so a handle whose row has gone knows its key was deleted. Each key counts its
+// subkeys, so that enumerating from either end costs the same whatever the key holds.
+#include "SqliteHive.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "RegName.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace lreset {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kRootId = 1;
+// What the owner of a key may always do to it, whatever the key grants: read and change its
+// rights. This is how a restricted key can be given its rights back.
+constexpr RegAccess kOwnerRights = kReadControl | kWriteDac;
+constexpr RegAccess kWriteRights =
+    kKeySetValue | kKeyCreateSubKey | kKeyCreateLink | kDelete | kWriteDac | kWriteOwner;
+
+// An SQLite failure inside a call; caught once, where the call's transaction ends.
+struct SqlFailure {
+    int code;
+};
+
+RegStatus statusOf(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return RegStatus::kBusy;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return RegStatus::kAccessDenied;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_SCHEMA:
+        case SQLITE_MISMATCH:
+            return RegStatus::kHiveCorrupt;
+        default:
+            return RegStatus::kHiveIoFailed;
+    }
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+}  // namespace
+
+// One use of a prepared statement: binds, steps, reads columns, and resets it afterwards so the
+// statement can be used again and holds no read lock.
+class SqliteHive::Query {
+  public:
+    Query(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~Query() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(int index, std::int64_t value) {
+        check(sqlite3_bind_int64(stmt_, index, value));
+        return *this;
+    }
+    Query& bind(int index, std::string_view text) {
+        check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Query& bind(int index, std::span<const std::uint8_t> bytes) {
+        // A zero-length blob, not NULL, for an empty value.
+        static constexpr std::uint8_t kNothing = 0;
+        check(sqlite3_bind_blob(stmt_, index, bytes.empty() ? &kNothing : bytes.data(),
+                                static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+
+    // True while a row is there to read.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc != SQLITE_DONE) {
+            throw SqlFailure{rc};
+        }
+        return false;
+    }
+    void run() { step(); }
+
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    std::string text(int column) const {
+        const auto* p = sqlite3_column_text(stmt_, column);
+        return p ? std::string(reinterpret_cast<const char*>(p),
+                               static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string();
+    }
+    std::vector<std::uint8_t> blob(int column) const {
+        const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
+        const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+        return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>();
+    }
+
+  private:
+    void check(int rc) const {
+        if (rc != SQLITE_OK) {
+            throw SqlFailure{rc};
+        }
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+enum class SqliteHive::Sql : int {
+    kBegin,
+    kBeginImmediate,
+    kCommit,
+    kRollback,
+    kKeyRow,
+    kKeyParent,
+    kFindChild,
+    kInsertKey,
+    kCountSubkey,
+    kChildNames,
+    kChildAscending,
+    kChildDescending,
+    kDeleteKeyValues,
+    kDeleteKey,
+    kSetRights,
+    kValueNames,
+    kFindValue,
+    kQueryValue,
+    kUpdateValue,
+    kInsertValue,
+    kValueAt,
+    kDeleteValue,
+    kCount
+};
+
+namespace {
+
+constexpr std::array<const char*, static_cast<int>(SqliteHive::Sql::kCount)> kStatements = {
+    "BEGIN",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SELECT rights, subkeys FROM keys WHERE id = ?1",
+    "SELECT parent FROM keys WHERE id = ?1",
+    "SELECT id, rights FROM keys WHERE parent = ?1 AND fold = ?2",
+    "INSERT INTO keys(parent, name, fold) VALUES (?1, ?2, ?3)",
+    "UPDATE keys SET subkeys = subkeys + ?2 WHERE id = ?1",
+    "SELECT name FROM keys WHERE parent = ?1",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold DESC LIMIT 1 OFFSET ?2",
+    "DELETE FROM key_values WHERE key = ?1",
+    "DELETE FROM keys WHERE id = ?1",
+    "UPDATE keys SET rights = ?2 WHERE id = ?1",
+    "SELECT name FROM key_values WHERE key = ?1",
+    "SELECT id FROM key_values WHERE key = ?1 AND fold = ?2",
+    "SELECT name, type, data FROM key_values WHERE key = ?1 AND fold = ?2",
+    "UPDATE key_values SET type = ?2, data = ?3 WHERE id = ?1",
+    "INSERT INTO key_values(key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5)",
+    "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    "DELETE FROM key_values WHERE key = ?1 AND fold = ?2",
+};
+
+}  // namespace
+
+void SqliteHive::DbCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void SqliteHive::StmtFinalizer::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
+
+// One call's transaction: begun on construction, rolled back unless committed.
+class SqliteHive::Transaction {
+  public:
+    Transaction(SqliteHive& hive, bool write) : hive_(hive) {
+        hive_.query(write ? Sql::kBeginImmediate : Sql::kBegin).run();
+    }
+    ~Transaction() {
+        if (open_) {
+            sqlite3_step(hive_.statement(Sql::kRollback));
+            sqlite3_reset(hive_.statement(Sql::kRollback));
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit() {
+        hive_.query(Sql::kCommit).run();
+        open_ = false;
+    }
+
+  private:
+    SqliteHive& hive_;
+    bool open_ = true;
+};
+
+SqliteHive::SqliteHive(std::filesystem::path file) : file_(std::move(file)) {
+    open();
+}
+
+SqliteHive::~SqliteHive() {
+    statements_.clear();
+    db_.reset();
+}
+
+void SqliteHive::markUnusable(RegStatus status, std::string reason) {
+    statements_.clear();
+    db_.reset();
+    unusableStatus_ = status;
+    unusableReason_ = file_.string() + ": " + std::move(reason);
+}
+
+sqlite3_stmt* SqliteHive::statement(Sql which) {
+    auto& slot = statements_[static_cast<int>(which)];
+    if (!slot) {
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(db_.get(), kStatements[static_cast<std::size_t>(which)],
+                                          -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw SqlFailure{rc};
+        }
+        slot.reset(stmt);
+    }
+    return slot.get();
+}
+
+SqliteHive::Query SqliteHive::query(Sql which) {
+    return Query(db_.get(), statement(which));
+}
+
+bool SqliteHive::createFile() {
+    std::error_code ec;
+    if (file_.has_parent_path()) {
+        fs::create_directories(file_.parent_path(), ec);
+        if (ec) {
+            markUnusable(
+                RegStatus::kHiveIoFailed,
+                "cannot create the folder " + file_.parent_path().string() + ": " + ec.message());
+            return false;
+        }
+    }
+    // The new hive is built beside its final name and linked into place in one step, so that
+    // nobody, a second lreset included, ever sees a half-made file there.
+#if defined(_WIN32)
+    const auto pid = 0;
+#else
+    const auto pid = static_cast<long>(::getpid());
+#endif
+    fs::path temporary = file_;
+    temporary += ".new-" + std::to_string(pid);
+    fs::remove(temporary, ec);
+
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(temporary.string().c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, DbCloser> db(raw);
+    const std::string schema = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                               ";"
+                               "PRAGMA user_version = " +
+                               std::to_string(kSchemaVersion) +
+                               ";"
+                               "PRAGMA journal_mode = WAL;"
+                               "BEGIN;"
+                               "CREATE TABLE keys ("
+                               "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               "  parent INTEGER REFERENCES keys(id),"
+                               "  name TEXT NOT NULL,"
+                               "  fold TEXT NOT NULL,"
+                               "  rights INTEGER NOT NULL DEFAULT " +
+                               std::to_string(kKeyAllAccess) +
+                               ","
+                               "  subkeys INTEGER NOT NULL DEFAULT 0);"
+                               "CREATE UNIQUE INDEX keys_by_parent ON keys(parent, fold);"
+                               "CREATE TABLE key_values ("
+                               "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               "  key INTEGER NOT NULL REFERENCES keys(id),"
+                               "  name TEXT NOT NULL,"
+                               "  fold TEXT NOT NULL,"
+                               "  type INTEGER NOT NULL,"
+                               "  data BLOB NOT NULL);"
+                               "CREATE UNIQUE INDEX values_by_key ON key_values(key, fold);"
+                               "INSERT INTO keys(id, parent, name, fold) VALUES (1, NULL, '', '');"
+                               "COMMIT;";
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db.get(), schema.c_str(), nullptr, nullptr, nullptr);
+    }
+    const std::string failure = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+    db.reset();
+    if (rc != SQLITE_OK) {
+        fs::remove(temporary, ec);
+        markUnusable(statusOf(rc), "cannot create a settings hive: " + failure);
+        return false;
+    }
+    fs::create_hard_link(temporary, file_, ec);
+    if (ec && !fs::exists(file_)) {
+        // A file system without hard links: a plain rename, which might replace a hive that
+        // appeared meanwhile, is still better than no hive at all, so only do it if none did.
+        fs::rename(temporary, file_, ec);
+    }
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    if (ec && !fs::exists(file_)) {
+        markUnusable(RegStatus::kHiveIoFailed, "cannot create the settings hive: " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+void SqliteHive::open() {
+    std::error_code ec;
+    const auto status = fs::status(file_, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        markUnusable(RegStatus::kHiveIoFailed, "cannot be reached: " + ec.message());
+        return;
+    }
+    if (!fs::exists(status)) {
+        if (!createFile()) {
+            return;
+        }
+    } else if (fs::is_directory(status)) {
+        markUnusable(RegStatus::kHiveCorrupt, "is a folder, not a settings hive");
+        return;
+    }
+
+    // Look at the header before SQLite does anything with the file: opening a database
+    // read-write may switch its journal, and a file that is not ours must stay as it is.
+    std::array<unsigned char, 100> header{};
+    {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in) {
+            markUnusable(RegStatus::kHiveIoFailed,
+                         std::string("cannot be read: ") + std::strerror(errno));
+            return;
+        }
+        in.read(reinterpret_cast<char*>(header.data()), header.size());
+        if (in.gcount() == 0) {
+            markUnusable(RegStatus::kHiveCorrupt, "is empty, not a settings hive");
+            return;
+        }
+        if (in.gcount() < static_cast<std::streamsize>(header.size()) ||
+            std::memcmp(header.data(), "SQLite format 3", 16) != 0) {
+            markUnusable(RegStatus::kHiveCorrupt, "is not a settings hive (not an SQLite file)");
+            return;
+        }
+    }
+    const auto applicationId = static_cast<std::int32_t>(bigEndian32(&header[68]));
+    const auto schemaVersion = static_cast<std::int32_t>(bigEndian32(&header[60]));
+    if (applicationId != kApplicationId) {
+        markUnusable(RegStatus::kHiveCorrupt,
+                     "is another program's SQLite database, not a settings hive");
+        return;
+    }
+    if (schemaVersion != kSchemaVersion) {
+        markUnusable(RegStatus::kHiveCorrupt,
+                     "has layout version " + std::to_string(schemaVersion) +
+                         ", which this lreset does not know (it reads version " +
+                         std::to_string(kSchemaVersion) + ")");
+        return;
+    }
+
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file_.string().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) {
+        markUnusable(statusOf(rc), std::string("cannot be opened: ") +
+                                       (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+        return;
+    }
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+    readOnly_ = sqlite3_db_readonly(db_.get(), "main") == 1;
+
+    try {
+        Query check = query(Sql::kBegin);
+        check.run();
+    } catch (const SqlFailure& failure) {
+        markUnusable(statusOf(failure.code),
+                     std::string("cannot be read: ") + sqlite3_errstr(failure.code));
+        return;
+    }
+    // A damaged file is refused before anything is written to it: SQLite would otherwise go on
+    // writing around the damage.
+    std::string verdict;
+    {
+        sqlite3_stmt* raw_check = nullptr;
+        int step = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &raw_check, nullptr);
+        StmtPtr quickCheck(raw_check);
+        if (step == SQLITE_OK) {
+            step = sqlite3_step(quickCheck.get());
+        }
+        if (step == SQLITE_ROW) {
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(quickCheck.get(), 0));
+        } else {
+            verdict = sqlite3_errmsg(db_.get());
+        }
+    }
+    sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (verdict != "ok") {
+        markUnusable(RegStatus::kHiveCorrupt, "is damaged: " + verdict);
+        return;
+    }
+    try {
+        // Every statement is prepared once, now, which also proves the tables are ours.
+        for (int i = 0; i < static_cast<int>(Sql::kCount); ++i) {
+            statement(static_cast<Sql>(i));
+        }
+    } catch (const SqlFailure& failure) {
+        markUnusable(RegStatus::kHiveCorrupt,
+                     std::string("does not hold the tables of a settings hive: ") +
+                         sqlite3_errstr(failure.code));
+        return;
+    }
+    sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+}
+
+RegStatus SqliteHive::checkGranted(RegAccess granted, RegAccess wanted) const {
+    wanted &= kKeyAllAccess;
+    if ((wanted & ~(granted | kOwnerRights)) != 0) {
+        return RegStatus::kAccessDenied;
+    }
+    if (readOnly_ && (wanted & kWriteRights) != 0) {
+        return RegStatus::kAccessDenied;
+    }
+    return RegStatus::kSuccess;
+}
+
+RegStatus SqliteHive::handleFor(HiveKey key, RegAccess needed, OpenHandle* handle) const {
+    if (key == kHkeyCurrentUser) {
+        *handle = OpenHandle{kRootId, readOnly_ ? kKeyRead : kKeyAllAccess};
+    } else {
+        const auto it = handles_.find(key);
+        if (it == handles_.end()) {
+            return RegStatus::kInvalidHandle;
+        }
+        *handle = it->second;
+    }
+    if ((needed & ~handle->access) != 0) {
+        return RegStatus::kAccessDenied;
+    }
+    return RegStatus::kSuccess;
+}
+
+HiveKey SqliteHive::newHandle(std::int64_t keyId, RegAccess access) {
+    const HiveKey handle = nextHandle_++;
+    handles_.emplace(handle, OpenHandle{keyId, access});
+    return handle;
+}
+
+template <class Body>
+RegStatus SqliteHive::transact(bool write, Body&& body) {
+    if (!db_) {
+        return unusableStatus_;
+    }
+    try {
+        Transaction transaction(*this, write);
+        const RegStatus status = body();
+        if (status == RegStatus::kSuccess) {
+            transaction.commit();
+        }
+        return status;
+    } catch (const SqlFailure& failure) {
+        return statusOf(failure.code);
+    }
+}
+
+std::optional<SqliteHive::KeyRow> SqliteHive::keyRow(std::int64_t id) {
+    Query q = query(Sql::kKeyRow);
+    q.bind(1, id);
+    if (!q.step()) {
+        return std::nullopt;
+    }
+    return KeyRow{id, static_cast<RegAccess>(q.integer(0)), q.integer(1)};
+}
+
+std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std::string_view name) {
+    Query q = query(Sql::kFindChild);
+    q.bind(1, parent).bind(2, std::string_view(foldCase(name)));
+    if (!q.step()) {
+        return std::nullopt;
+    }
+    const std::int64_t id = q.integer(0);
+    const auto rights = static_cast<RegAccess>(q.integer(1));
+    return KeyRow{id, rights, 0};
+}
+
+RegStatus SqliteHive::walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
+                           std::int64_t* parent) {
+    auto row = keyRow(from);
+    if (!row) {
+        return RegStatus::kKeyDeleted;
+    }
+    std::int64_t above = 0;
+    for (const auto& name : names) {
+        above = row->id;
+        row = childRow(row->id, name);
+        if (!row) {
+            return RegStatus::kNotFound;
+        }
+    }
+    *found = *row;
+    if (parent) {
+        *parent = above;
+    }
+    return RegStatus::kSuccess;
+}
+
+RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                              HiveKey* result) {
+    if (!result) {
+        return RegStatus::kInvalidParameter;
+    }
+    OpenHandle base{};
+    std::vector<std::string> names;
+    if (auto st = handleFor(parent, 0, &base); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (auto st = splitKeyPath(subKey, &names); st != RegStatus::kSuccess) {
+        return st;
+    }
+    KeyRow key{};
+    const RegStatus status = transact(false, [&] {
+        if (auto st = walk(base.keyId, names, &key, nullptr); st != RegStatus::kSuccess) {
+            return st;
+        }
+        return checkGranted(key.rights, access);
+    });
+    if (status == RegStatus::kSuccess) {
+        *result = newHandle(key.id, access);
+    }
+    return status;
+}
+
+RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                                HiveKey* result, bool* created) {
+    if (!result) {
+        return RegStatus::kInvalidParameter;
+    }
+    OpenHandle base{};
+    std::vector<std::string> names;
+    if (auto st = handleFor(parent, 0, &base); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (auto st = splitKeyPath(subKey, &names); st != RegStatus::kSuccess) {
+        return st;
+    }
+    KeyRow key{};
+    bool isNew = false;
+    const RegStatus status = transact(true, [&]() -> RegStatus {
+        auto row = keyRow(base.keyId);
+        if (!row) {
+            return RegStatus::kKeyDeleted;
+        }
+        std::optional<std::size_t> depth;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (auto child = childRow(row->id, names[i])) {
+                row = child;
+                continue;
+            }
+            // Creating a key is the parent's business: it must let keys be made below it, and
+            // a handle on it must have been opened for that.
+            if (checkGranted(row->rights, kKeyCreateSubKey) != RegStatus::kSuccess ||
+                (row->id == base.keyId && (base.access & kKeyCreateSubKey) == 0)) {
+                return RegStatus::kAccessDenied;
+            }
+            if (!depth) {
+                depth = depthOf(row->id);
+            }
+            if (*depth + (names.size() - i) > kMaxKeyDepth) {
+                return RegStatus::kInvalidParameter;
+            }
+            query(Sql::kInsertKey)
+                .bind(1, row->id)
+                .bind(2, std::string_view(names[i]))
+                .bind(3, std::string_view(foldCase(names[i])))
+                .run();
+            const std::int64_t id = sqlite3_last_insert_rowid(db_.get());
+            query(Sql::kCountSubkey).bind(1, row->id).bind(2, std::int64_t{1}).run();
+            row = KeyRow{id, kKeyAllAccess, 0};
+            *depth += 1;
+            isNew = i + 1 == names.size();
+        }
+        key = *row;
+        return checkGranted(key.rights, access);
+    });
+    if (status == RegStatus::kSuccess) {
+        *result = newHandle(key.id, access);
+        if (created) {
+            *created = isNew;
+        }
+    }
+    return status;
+}
+
+std::size_t SqliteHive::depthOf(std::int64_t id) {
+    std::size_t depth = 0;
+    while (id != kRootId) {
+        Query q = query(Sql::kKeyParent);
+        q.bind(1, id);
+        if (!q.step() || q.isNull(0)) {
+            throw SqlFailure{SQLITE_CORRUPT};
+        }
+        id = q.integer(0);
+        if (++depth > kMaxKeyDepth) {
+            throw SqlFailure{SQLITE_CORRUPT};
+        }
+    }
+    return depth;
+}
+
+RegStatus SqliteHive::closeKey(HiveKey key) {
+    if (key == kHkeyCurrentUser) {
+        return RegStatus::kSuccess;
+    }
+    return handles_.erase(key) == 1 ? RegStatus::kSuccess : RegStatus::kInvalidHandle;
+}
+
+RegStatus SqliteHive::queryInfoKey(HiveKey key, HiveKeyInfo* info) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeyQueryValue, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    HiveKeyInfo found{};
+    const RegStatus status = transact(false, [&] {
+        const auto row = keyRow(handle.keyId);
+        if (!row) {
+            return RegStatus::kKeyDeleted;
+        }
+        const auto longest = [&](Sql which, std::uint32_t* count) {
+            std::uint32_t most = 0;
+            Query q = query(which);
+            q.bind(1, handle.keyId);
+            while (q.step()) {
+                ++*count;
+                most =
+                    std::max(most, static_cast<std::uint32_t>(utf16Length(q.text(0)).value_or(0)));
+            }
+            return most;
+        };
+        std::uint32_t subKeys = 0;
+        found.maxSubKeyNameLength = longest(Sql::kChildNames, &subKeys);
+        found.subKeyCount = subKeys;
+        found.maxValueNameLength = longest(Sql::kValueNames, &found.valueCount);
+        return RegStatus::kSuccess;
+    });
+    if (status == RegStatus::kSuccess && info) {
+        *info = found;
+    }
+    return status;
+}
+
+RegStatus SqliteHive::enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
+                              std::string* name) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeyEnumerateSubKeys, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    std::string found;
+    const RegStatus status = transact(false, [&] {
+        const auto row = keyRow(handle.keyId);
+        if (!row) {
+            return RegStatus::kKeyDeleted;
+        }
+        const std::int64_t count = row->subkeys;
+        if (index >= count) {
+            return RegStatus::kNoMoreItems;
+        }
+        // Read from the nearer end: a walk that deletes from the last index down always asks
+        // for the last one, which then costs no more than the first.
+        const bool fromEnd = index >= count / 2;
+        Query q = query(fromEnd ? Sql::kChildDescending : Sql::kChildAscending);
+        q.bind(1, handle.keyId).bind(2, fromEnd ? count - 1 - index : std::int64_t{index});
+        if (!q.step()) {
+            return RegStatus::kNoMoreItems;
+        }
+        found = q.text(0);
+        return RegStatus::kSuccess;
+    });
+    if (status != RegStatus::kSuccess) {
+        return status;
+    }
+    if (utf16Length(found).value_or(0) + 1 > capacity) {
+        return RegStatus::kMoreData;
+    }
+    if (name) {
+        *name = std::move(found);
+    }
+    return RegStatus::kSuccess;
+}
+
+RegStatus SqliteHive::deleteKey(HiveKey parent, std::string_view subKey) {
+    OpenHandle base{};
+    std::vector<std::string> names;
+    if (auto st = handleFor(parent, 0, &base); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (auto st = splitKeyPath(subKey, &names); st != RegStatus::kSuccess) {
+        return st;
+    }
+    return transact(true, [&] {
+        KeyRow key{};
+        std::int64_t above = 0;
+        if (auto st = walk(base.keyId, names, &key, &above); st != RegStatus::kSuccess) {
+            return st;
+        }
+        if (key.id == kRootId) {
+            return RegStatus::kAccessDenied;
+        }
+        if (names.empty()) {
+            Query q = query(Sql::kKeyParent);
+            q.bind(1, key.id);
+            above = q.step() ? q.integer(0) : 0;
+        }
+        if (checkGranted(key.rights, kDelete) != RegStatus::kSuccess) {
+            return RegStatus::kAccessDenied;
+        }
+        if (keyRow(key.id)->subkeys > 0) {
+            return RegStatus::kAccessDenied;
+        }
+        query(Sql::kDeleteKeyValues).bind(1, key.id).run();
+        query(Sql::kDeleteKey).bind(1, key.id).run();
+        query(Sql::kCountSubkey).bind(1, above).bind(2, std::int64_t{-1}).run();
+        return RegStatus::kSuccess;
+    });
+}
+
+RegStatus SqliteHive::setValue(HiveKey key, std::string_view name, std::uint32_t type,
+                               std::span<const std::uint8_t> data) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeySetValue, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (auto st = checkValueName(name); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (readOnly_) {
+        return RegStatus::kAccessDenied;
+    }
+    const std::string fold = foldCase(name);
+    return transact(true, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        Query find = query(Sql::kFindValue);
+        find.bind(1, handle.keyId).bind(2, std::string_view(fold));
+        if (find.step()) {
+            // Replacing keeps the value's place in the creation order and its first spelling.
+            query(Sql::kUpdateValue)
+                .bind(1, find.integer(0))
+                .bind(2, std::int64_t{type})
+                .bind(3, data)
+                .run();
+        } else {
+            query(Sql::kInsertValue)
+                .bind(1, handle.keyId)
+                .bind(2, name)
+                .bind(3, std::string_view(fold))
+                .bind(4, std::int64_t{type})
+                .bind(5, data)
+                .run();
+        }
+        return RegStatus::kSuccess;
+    });
+}
+
+RegStatus SqliteHive::queryValue(HiveKey key, std::string_view name, HiveValue* value) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeyQueryValue, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (auto st = checkValueName(name); st != RegStatus::kSuccess) {
+        return st;
+    }
+    const std::string fold = foldCase(name);
+    HiveValue found;
+    const RegStatus status = transact(false, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        Query q = query(Sql::kQueryValue);
+        q.bind(1, handle.keyId).bind(2, std::string_view(fold));
+        if (!q.step()) {
+            return RegStatus::kNotFound;
+        }
+        found.name = q.text(0);
+        found.type = static_cast<std::uint32_t>(q.integer(1));
+        found.data = q.blob(2);
+        return RegStatus::kSuccess;
+    });
+    if (status == RegStatus::kSuccess && value) {
+        *value = std::move(found);
+    }
+    return status;
+}
+
+RegStatus SqliteHive::enumValue(HiveKey key, std::uint32_t index, HiveValue* value) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeyQueryValue, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    HiveValue found;
+    const RegStatus status = transact(false, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        Query q = query(Sql::kValueAt);
+        q.bind(1, handle.keyId).bind(2, std::int64_t{index});
+        if (!q.step()) {
+            return RegStatus::kNoMoreItems;
+        }
+        found.name = q.text(0);
+        found.type = static_cast<std::uint32_t>(q.integer(1));
+        found.data = q.blob(2);
+        return RegStatus::kSuccess;
+    });
+    if (status == RegStatus::kSuccess && value) {
+        *value = std::move(found);
+    }
+    return status;
+}
+
+RegStatus SqliteHive::deleteValue(HiveKey key, std::string_view name) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeySetValue, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (auto st = checkValueName(name); st != RegStatus::kSuccess) {
+        return st;
+    }
+    const std::string fold = foldCase(name);
+    return transact(true, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        query(Sql::kDeleteValue).bind(1, handle.keyId).bind(2, std::string_view(fold)).run();
+        return sqlite3_changes(db_.get()) > 0 ? RegStatus::kSuccess : RegStatus::kNotFound;
+    });
+}
+
+RegStatus SqliteHive::setKeyRights(HiveKey key, RegAccess granted) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kWriteDac, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (handle.keyId == kRootId || readOnly_) {
+        return RegStatus::kAccessDenied;
+    }
+    return transact(true, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        query(Sql::kSetRights)
+            .bind(1, handle.keyId)
+            .bind(2, std::int64_t{granted & kKeyAllAccess})
+            .run();
+        return RegStatus::kSuccess;
+    });
+}
+
+}  // namespace lreset

@@ -1,0 +1,121 @@
+// SqliteHive: the current user's hive kept in one SQLite file, in the place of the registry on
+// systems that have none. See Hive.h for the contract of every call.
+//
+// The file is created, with its folder, on first use, and only when it does not exist. A file
+// that is not a hive of ours (empty, random bytes, another program's database, a damaged one,
+// one written by a newer lreset) is never written to: every call then fails with
+// kHiveCorrupt or kHiveIoFailed, and unusableReason() says why. A file we may only read
+// refuses every write right with kAccessDenied.
+//
+// Every call is one SQLite transaction, so a crash or a kill leaves the file as it was before
+// or after the call. The journal is a WAL with synchronous=NORMAL: a commit reaches the disk
+// later, as the registry's lazy write does. Another process using the file at the same time
+// is waited for up to kBusyTimeoutMs; then the call fails with kBusy and changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Hive.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lreset {
+
+class SqliteHive final : public Hive {
+  public:
+    // Identifies our files among SQLite databases ("LyRg"), and the layout they hold.
+    static constexpr std::int32_t kApplicationId = 0x4C795267;
+    static constexpr std::int32_t kSchemaVersion = 1;
+    static constexpr int kBusyTimeoutMs = 2000;
+
+    // Opens the hive in `file`, creating it when it does not exist. Never throws.
+    explicit SqliteHive(std::filesystem::path file);
+    ~SqliteHive() override;
+
+    SqliteHive(const SqliteHive&) = delete;
+    SqliteHive& operator=(const SqliteHive&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+
+    RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                      HiveKey* result) override;
+    RegStatus createKey(HiveKey parent, std::string_view subKey, RegAccess access, HiveKey* result,
+                        bool* created) override;
+    RegStatus closeKey(HiveKey key) override;
+    RegStatus queryInfoKey(HiveKey key, HiveKeyInfo* info) override;
+    RegStatus enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
+                      std::string* name) override;
+    RegStatus deleteKey(HiveKey parent, std::string_view subKey) override;
+    RegStatus setValue(HiveKey key, std::string_view name, std::uint32_t type,
+                       std::span<const std::uint8_t> data) override;
+    RegStatus queryValue(HiveKey key, std::string_view name, HiveValue* value) override;
+    RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) override;
+    RegStatus deleteValue(HiveKey key, std::string_view name) override;
+    RegStatus setKeyRights(HiveKey key, RegAccess granted) override;
+    std::string unusableReason() const override { return unusableReason_; }
+
+  private:
+    class Query;
+    class Transaction;
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StmtFinalizer {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+    struct OpenHandle {
+        std::int64_t keyId;
+        RegAccess access;
+    };
+    struct KeyRow {
+        std::int64_t id;
+        RegAccess rights;
+        std::int64_t subkeys;
+    };
+
+  public:
+    // The statements a hive prepares once; public only so the file's helpers can name them.
+    enum class Sql : int;
+
+  private:
+    void open();
+    bool createFile();
+    void markUnusable(RegStatus status, std::string reason);
+    sqlite3_stmt* statement(Sql which);
+    Query query(Sql which);
+    // Runs `body` in one transaction, committed only when it returns kSuccess.
+    template <class Body>
+    RegStatus transact(bool write, Body&& body);
+
+    // Looks `key` up among the open handles and checks that the handle holds `needed`.
+    RegStatus handleFor(HiveKey key, RegAccess needed, OpenHandle* handle) const;
+    // Whether a key granting `granted` may be used with `wanted`, in this file.
+    RegStatus checkGranted(RegAccess granted, RegAccess wanted) const;
+    std::optional<KeyRow> keyRow(std::int64_t id);
+    std::optional<KeyRow> childRow(std::int64_t parent, std::string_view name);
+    // Follows `names` down from the key `from`; *parent receives the last key above *found.
+    RegStatus walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
+                   std::int64_t* parent);
+    std::size_t depthOf(std::int64_t id);
+    HiveKey newHandle(std::int64_t keyId, RegAccess access);
+
+    std::filesystem::path file_;
+    std::unique_ptr<sqlite3, DbCloser> db_;
+    std::unordered_map<int, StmtPtr> statements_;
+    std::unordered_map<HiveKey, OpenHandle> handles_;
+    HiveKey nextHandle_ = 0x100;
+    bool readOnly_ = false;
+    RegStatus unusableStatus_ = RegStatus::kSuccess;
+    std::string unusableReason_;
+};
+
+}  // namespace lreset

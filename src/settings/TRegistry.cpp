@@ -1,0 +1,127 @@
+// TRegistry over a Hive.
+#include "TRegistry.h"
+
+#include <string>
+
+#include "Exception.h"
+
+namespace lreset {
+namespace {
+
+// A path that starts with a backslash is resolved from the root; the backslash itself is not
+// part of the path the hive sees.
+bool stripAbsolute(std::string_view& path) {
+    if (!path.empty() && path.front() == '\\') {
+        path.remove_prefix(1);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TRegistry::TRegistry(Hive& hive) : hive_(hive) {}
+
+TRegistry::~TRegistry() {
+    CloseKey();
+}
+
+void TRegistry::setRootKey(HiveKey root) {
+    if (root != rootKey_) {
+        CloseKey();
+        rootKey_ = root;
+    }
+}
+
+HiveKey TRegistry::baseKey(bool relative) const {
+    return (currentKey_ == 0 || !relative) ? rootKey_ : currentKey_;
+}
+
+void TRegistry::changeKey(HiveKey key, std::string path) {
+    CloseKey();
+    currentKey_ = key;
+    currentPath_ = std::move(path);
+}
+
+bool TRegistry::DeleteKey(std::string_view key) {
+    std::string_view path = key;
+    const bool relative = stripAbsolute(path);
+    const HiveKey oldKey = currentKey_;
+    HiveKey doomed = 0;
+    if (hive_.openKey(baseKey(relative), path, access_, &doomed) == RegStatus::kSuccess) {
+        // While the subkeys go, the doomed key is the current one, so their bare names resolve
+        // below it. Indices run from the last down, so each removal leaves the lower ones valid.
+        currentKey_ = doomed;
+        HiveKeyInfo info;
+        if (hive_.queryInfoKey(doomed, &info) == RegStatus::kSuccess) {
+            const std::size_t capacity = std::size_t{info.maxSubKeyNameLength} + 1;
+            for (std::int64_t i = std::int64_t{info.subKeyCount} - 1; i >= 0; --i) {
+                std::string name;
+                if (hive_.enumKey(doomed, static_cast<std::uint32_t>(i), capacity, &name) ==
+                    RegStatus::kSuccess) {
+                    DeleteKey(name);
+                }
+            }
+        }
+        currentKey_ = oldKey;
+        hive_.closeKey(doomed);
+    }
+    return hive_.deleteKey(baseKey(relative), path) == RegStatus::kSuccess;
+}
+
+bool TRegistry::CreateKey(std::string_view key) {
+    std::string_view path = key;
+    const bool relative = stripAbsolute(path);
+    HiveKey created = 0;
+    if (hive_.createKey(baseKey(relative), path, kKeyAllAccess, &created, nullptr) !=
+        RegStatus::kSuccess) {
+        throw ERegistryException("Echec à la création de la clé " + std::string(key));
+    }
+    hive_.closeKey(created);
+    return true;
+}
+
+bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
+    std::string_view path = key;
+    const bool relative = stripAbsolute(path);
+    HiveKey opened = 0;
+    const RegStatus status =
+        (!canCreate || path.empty())
+            ? hive_.openKey(baseKey(relative), path, access_, &opened)
+            : hive_.createKey(baseKey(relative), path, access_, &opened, nullptr);
+    if (status != RegStatus::kSuccess) {
+        return false;
+    }
+    std::string fullPath(path);
+    if (currentKey_ != 0 && relative) {
+        fullPath = currentPath_ + "\\" + fullPath;
+    }
+    changeKey(opened, std::move(fullPath));
+    return true;
+}
+
+void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(bits & 0xFF),
+        static_cast<std::uint8_t>((bits >> 8) & 0xFF),
+        static_cast<std::uint8_t>((bits >> 16) & 0xFF),
+        static_cast<std::uint8_t>((bits >> 24) & 0xFF),
+    };
+    // With no key current there is no handle to write to; the hive refuses handle 0.
+    if (hive_.setValue(currentKey_, name, kRegDword, bytes) != RegStatus::kSuccess) {
+        throw ERegistryException("Echec à la définition des données pour '" + std::string(name) +
+                                 "'");
+    }
+}
+
+void TRegistry::CloseKey() {
+    if (currentKey_ != 0) {
+        // Lazy writing: closing only releases the handle; the hive commits every call already.
+        hive_.closeKey(currentKey_);
+        currentKey_ = 0;
+        currentPath_.clear();
+    }
+}
+
+}  // namespace lreset

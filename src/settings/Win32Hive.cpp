@@ -1,0 +1,223 @@
+// Win32Hive: names cross the boundary as UTF-16; handles are the registry's own HKEYs.
+#include "Win32Hive.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <aclapi.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "RegName.h"
+
+namespace lreset {
+namespace {
+
+HKEY toHkey(HiveKey key) {
+    return key == kHkeyCurrentUser ? HKEY_CURRENT_USER
+                                   : reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(key));
+}
+
+HiveKey fromHkey(HKEY key) {
+    return static_cast<HiveKey>(reinterpret_cast<std::uintptr_t>(key));
+}
+
+RegStatus status(LSTATUS code) {
+    return static_cast<RegStatus>(code);
+}
+
+// UTF-8 to UTF-16; false for text that is not UTF-8.
+bool widen(std::string_view text, std::wstring* wide) {
+    wide->clear();
+    if (text.empty()) {
+        return true;
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                      static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0) {
+        return false;
+    }
+    wide->resize(static_cast<std::size_t>(n));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                        wide->data(), n);
+    return true;
+}
+
+std::string narrow(const wchar_t* text, std::size_t length) {
+    if (length == 0) {
+        return {};
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+}  // namespace
+
+RegStatus Win32Hive::openKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                             HiveKey* result) {
+    std::wstring path;
+    if (!widen(subKey, &path)) {
+        return RegStatus::kInvalidParameter;
+    }
+    HKEY opened = nullptr;
+    const LSTATUS rc = RegOpenKeyExW(toHkey(parent), path.c_str(), 0, access, &opened);
+    if (rc == ERROR_SUCCESS) {
+        *result = fromHkey(opened);
+    }
+    return status(rc);
+}
+
+RegStatus Win32Hive::createKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                               HiveKey* result, bool* created) {
+    std::wstring path;
+    if (!widen(subKey, &path)) {
+        return RegStatus::kInvalidParameter;
+    }
+    HKEY opened = nullptr;
+    DWORD disposition = 0;
+    const LSTATUS rc =
+        RegCreateKeyExW(toHkey(parent), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                        nullptr, &opened, &disposition);
+    if (rc == ERROR_SUCCESS) {
+        *result = fromHkey(opened);
+        if (created) {
+            *created = disposition == REG_CREATED_NEW_KEY;
+        }
+    }
+    return status(rc);
+}
+
+RegStatus Win32Hive::closeKey(HiveKey key) {
+    return status(RegCloseKey(toHkey(key)));
+}
+
+RegStatus Win32Hive::queryInfoKey(HiveKey key, HiveKeyInfo* info) {
+    DWORD subKeys = 0, maxSubKey = 0, values = 0, maxValueName = 0;
+    const LSTATUS rc =
+        RegQueryInfoKeyW(toHkey(key), nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr,
+                         &values, &maxValueName, nullptr, nullptr, nullptr);
+    if (rc == ERROR_SUCCESS && info) {
+        *info = HiveKeyInfo{subKeys, maxSubKey, values, maxValueName};
+    }
+    return status(rc);
+}
+
+RegStatus Win32Hive::enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
+                             std::string* name) {
+    std::vector<wchar_t> buffer(capacity + 1);
+    DWORD length = static_cast<DWORD>(capacity);
+    const LSTATUS rc = RegEnumKeyExW(toHkey(key), index, buffer.data(), &length, nullptr, nullptr,
+                                     nullptr, nullptr);
+    if (rc == ERROR_SUCCESS && name) {
+        *name = narrow(buffer.data(), length);
+    }
+    return status(rc);
+}
+
+RegStatus Win32Hive::deleteKey(HiveKey parent, std::string_view subKey) {
+    std::wstring path;
+    if (!widen(subKey, &path)) {
+        return RegStatus::kInvalidParameter;
+    }
+    return status(RegDeleteKeyW(toHkey(parent), path.c_str()));
+}
+
+RegStatus Win32Hive::setValue(HiveKey key, std::string_view name, std::uint32_t type,
+                              std::span<const std::uint8_t> data) {
+    std::wstring wide;
+    if (!widen(name, &wide)) {
+        return RegStatus::kInvalidParameter;
+    }
+    return status(RegSetValueExW(toHkey(key), wide.c_str(), 0, type, data.data(),
+                                 static_cast<DWORD>(data.size())));
+}
+
+RegStatus Win32Hive::queryValue(HiveKey key, std::string_view name, HiveValue* value) {
+    std::wstring wide;
+    if (!widen(name, &wide)) {
+        return RegStatus::kInvalidParameter;
+    }
+    DWORD type = 0, size = 0;
+    LSTATUS rc = RegQueryValueExW(toHkey(key), wide.c_str(), nullptr, &type, nullptr, &size);
+    if (rc != ERROR_SUCCESS) {
+        return status(rc);
+    }
+    std::vector<std::uint8_t> data(size);
+    rc = RegQueryValueExW(toHkey(key), wide.c_str(), nullptr, &type, data.data(), &size);
+    if (rc == ERROR_SUCCESS && value) {
+        data.resize(size);
+        *value = HiveValue{std::string(name), type, std::move(data)};
+    }
+    return status(rc);
+}
+
+RegStatus Win32Hive::enumValue(HiveKey key, std::uint32_t index, HiveValue* value) {
+    HiveKeyInfo info;
+    if (auto st = queryInfoKey(key, &info); st != RegStatus::kSuccess) {
+        return st;
+    }
+    std::vector<wchar_t> name(std::size_t{info.maxValueNameLength} + 1);
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD type = 0, size = 0;
+    LSTATUS rc =
+        RegEnumValueW(toHkey(key), index, name.data(), &nameLength, nullptr, &type, nullptr, &size);
+    if (rc != ERROR_SUCCESS) {
+        return status(rc);
+    }
+    std::vector<std::uint8_t> data(size);
+    nameLength = static_cast<DWORD>(name.size());
+    rc = RegEnumValueW(toHkey(key), index, name.data(), &nameLength, nullptr, &type, data.data(),
+                       &size);
+    if (rc == ERROR_SUCCESS && value) {
+        data.resize(size);
+        *value = HiveValue{narrow(name.data(), nameLength), type, std::move(data)};
+    }
+    return status(rc);
+}
+
+RegStatus Win32Hive::deleteValue(HiveKey key, std::string_view name) {
+    std::wstring wide;
+    if (!widen(name, &wide)) {
+        return RegStatus::kInvalidParameter;
+    }
+    return status(RegDeleteValueW(toHkey(key), wide.c_str()));
+}
+
+RegStatus Win32Hive::setKeyRights(HiveKey key, RegAccess granted) {
+    // The current user gets exactly `granted`; the owner keeps the right to change it back.
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return status(static_cast<LSTATUS>(GetLastError()));
+    }
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<std::uint8_t> user(size);
+    const bool ok = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    if (!ok) {
+        return status(static_cast<LSTATUS>(GetLastError()));
+    }
+    EXPLICIT_ACCESSW entry{};
+    entry.grfAccessPermissions = granted;
+    entry.grfAccessMode = SET_ACCESS;
+    entry.grfInheritance = NO_INHERITANCE;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    entry.Trustee.ptstrName =
+        static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+    PACL acl = nullptr;
+    DWORD rc = SetEntriesInAclW(1, &entry, nullptr, &acl);
+    if (rc != ERROR_SUCCESS) {
+        return status(static_cast<LSTATUS>(rc));
+    }
+    rc = SetSecurityInfo(toHkey(key), SE_REGISTRY_KEY,
+                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                         nullptr, acl, nullptr);
+    LocalFree(acl);
+    return status(static_cast<LSTATUS>(rc));
+}
+
+}  // namespace lreset

@@ -1,0 +1,30 @@
+// Win32Hive: the Hive interface over the Windows registry (advapi32), rooted at
+// HKEY_CURRENT_USER. Each call is one registry call; its result code is passed on unchanged.
+// Built only for Windows.
+#pragma once
+
+#include "Hive.h"
+
+namespace lreset {
+
+class Win32Hive final : public Hive {
+  public:
+    RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                      HiveKey* result) override;
+    RegStatus createKey(HiveKey parent, std::string_view subKey, RegAccess access, HiveKey* result,
+                        bool* created) override;
+    RegStatus closeKey(HiveKey key) override;
+    RegStatus queryInfoKey(HiveKey key, HiveKeyInfo* info) override;
+    RegStatus enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
+                      std::string* name) override;
+    RegStatus deleteKey(HiveKey parent, std::string_view subKey) override;
+    RegStatus setValue(HiveKey key, std::string_view name, std::uint32_t type,
+                       std::span<const std::uint8_t> data) override;
+    RegStatus queryValue(HiveKey key, std::string_view name, HiveValue* value) override;
+    RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) override;
+    RegStatus deleteValue(HiveKey key, std::string_view name) override;
+    RegStatus setKeyRights(HiveKey key, RegAccess granted) override;
+    std::string unusableReason() const override { return {}; }
+};
+
+}  // namespace lreset

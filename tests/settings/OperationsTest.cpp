@@ -1,0 +1,298 @@
+// The reset procedure and the presence check, on a real hive, with the failures a hive can
+// cause injected through FaultyHive.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "FaultyHive.h"
+#include "HiveProbe.h"
+#include "PresenceCheck.h"
+#include "ResetProcedure.h"
+#include "SqliteHive.h"
+#include "TempFolder.h"
+
+namespace lreset {
+namespace {
+
+using testing::FaultyHive;
+using testing::HiveProbe;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kLyro = "\\Software\\Lyrano\\Lyro";
+constexpr const char* kDir = "\\Software\\Lyrano\\Ldir\\Dir";
+constexpr const char* kSizePos = "\\Software\\Lyrano\\Ldir\\SizePos";
+
+const Lines kFullRun = {"Lyro recreated ... done", "Ldir/Dir recreated ... done", "Lyro init done",
+                        "Ldir\\SizePos reinit done", "All done"};
+const Lines kLyroDefaults = {"Top=dword:0",      "Left=dword:0",     "Width=dword:559",
+                             "Height=dword:364", "pTop=dword:0",     "pLeft=dword:0",
+                             "pWidth=dword:760", "pHeight=dword:515"};
+
+struct RecordingLog : MessageLog {
+    void append(std::string_view line) override {
+        if (failNext) {
+            failNext = false;
+            throw Exception("the log is full");
+        }
+        lines.emplace_back(line);
+    }
+    Lines lines;
+    bool failNext = false;
+};
+
+struct ScriptedPrompt : Prompt {
+    explicit ScriptedPrompt(int given) : answer(given) {}
+    int ask(std::string_view text, std::string_view caption, std::uint32_t flags) override {
+        asked.emplace_back(text);
+        asked.emplace_back(caption);
+        askedFlags = flags;
+        return answer;
+    }
+    int answer;
+    Lines asked;
+    std::uint32_t askedFlags = 0;
+};
+
+struct Switch : EnableSwitch {
+    void setEnabled(bool on) override { enabled = on; }
+    bool enabled = true;
+};
+
+class OperationsTest : public ::testing::Test {
+  protected:
+    void reset(Hive& hive, int answer = kIdOk) {
+        ScriptedPrompt prompt(answer);
+        runResetProcedure(hive, log_, prompt);
+    }
+    void reset() { reset(hive_); }
+
+    testing::TempFolder folder_;
+    SqliteHive hive_{folder_ / "hkcu.sqlite"};
+    HiveProbe probe_{hive_};
+    RecordingLog log_;
+};
+
+TEST_F(OperationsTest, TheWarningIsAskedWithItsTextCaptionAndFlags) {
+    ScriptedPrompt prompt(kIdCancel);
+    runResetProcedure(hive_, log_, prompt);
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[0],
+              "The Lyrano registries will be reinitialized. You may loose some of your settings."
+              "     Les registres de Lyrano vont etre reinitialises. Vous risquez de perdre "
+              "certains de vos parametres");
+    EXPECT_EQ(prompt.asked[1], "Lreset  Warning");
+    EXPECT_EQ(prompt.askedFlags, 0x31u);
+}
+
+TEST_F(OperationsTest, AnyAnswerButOkChangesNothing) {
+    probe_.setDword(kLyro, "Top", 42);
+    const Lines before = probe_.dump("\\Software");
+    for (const int answer : {kIdCancel, 0, 7}) {
+        reset(hive_, answer);
+    }
+    EXPECT_TRUE(log_.lines.empty());
+    EXPECT_EQ(probe_.dump("\\Software"), before);
+}
+
+TEST_F(OperationsTest, AResetOnAnEmptyHiveBuildsEveryKey) {
+    reset();
+    EXPECT_EQ(log_.lines, kFullRun);
+    EXPECT_EQ(probe_.values(kLyro), kLyroDefaults);
+    EXPECT_TRUE(probe_.subkeys(kLyro).empty());
+    EXPECT_TRUE(probe_.values(kDir).empty());
+    EXPECT_EQ(probe_.values(kSizePos),
+              (Lines{"Top=dword:0", "Left=dword:0", "Width=dword:640", "Height=dword:480"}));
+}
+
+TEST_F(OperationsTest, AResetClearsLyroAndDirAndKeepsWhatElseLyranoStored) {
+    probe_.setDword(kLyro, "Extra", 1);
+    probe_.setDword(std::string(kLyro) + "\\Sub\\Deeper\\Deepest", "x", 1);
+    probe_.setString(std::string(kDir) + "\\Recent", "path", "/home/x");
+    probe_.setDword(kDir, "Count", 3);
+    probe_.setString(kSizePos, "Width", "wide");
+    probe_.setDword(kSizePos, "Maximized", 1);
+    probe_.setDword("\\Software\\Lyrano\\Ldir\\Sibling", "Kept", 5);
+
+    reset();
+
+    EXPECT_EQ(log_.lines, kFullRun);
+    EXPECT_EQ(probe_.values(kLyro), kLyroDefaults);
+    EXPECT_TRUE(probe_.subkeys(kLyro).empty());
+    EXPECT_TRUE(probe_.values(kDir).empty());
+    EXPECT_TRUE(probe_.subkeys(kDir).empty());
+    EXPECT_EQ(probe_.values(kSizePos), (Lines{"Width=dword:640", "Maximized=dword:1", "Top=dword:0",
+                                              "Left=dword:0", "Height=dword:480"}));
+    EXPECT_EQ(probe_.values("\\Software\\Lyrano\\Ldir\\Sibling"), Lines{"Kept=dword:5"});
+}
+
+TEST_F(OperationsTest, TwoRunsLogTenLinesAndLeaveWhatOneRunLeaves) {
+    reset();
+    const Lines afterOne = probe_.dump("\\Software");
+    reset();
+    EXPECT_EQ(log_.lines.size(), 10u);
+    EXPECT_EQ(probe_.dump("\\Software"), afterOne);
+}
+
+TEST_F(OperationsTest, AParentThatRefusesNewKeysStopsTheResetWithTheCreationMessage) {
+    probe_.create("\\Software\\Lyrano");
+    probe_.setRights("\\Software\\Lyrano", kKeyRead);
+    try {
+        reset();
+        FAIL() << "the failure must leave the procedure";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), "Echec à la création de la clé \\Software\\Lyrano\\Lyro");
+    }
+    EXPECT_TRUE(log_.lines.empty());
+}
+
+// One failing hive call, and what the run then logs and leaves.
+struct Fault {
+    const char* name;
+    FaultyHive::Call call;
+    const char* suffix;
+    int skip;
+    Lines expectedLog;
+    const char* raised;  // nullptr when the run ends normally
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+class ResetFaultTest : public OperationsTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(ResetFaultTest, LogsAndLeavesWhatTheFailureAllows) {
+    const Fault& fault = GetParam();
+    probe_.setDword(kSizePos, "Keep", 9);
+    FaultyHive faulty(hive_);
+    faulty.failWhen(fault.call, fault.suffix, RegStatus::kAccessDenied, fault.skip);
+    std::string raised;
+    try {
+        reset(faulty);
+    } catch (const Exception& e) {
+        raised = e.Message();
+    }
+    EXPECT_EQ(raised, fault.raised ? fault.raised : "");
+    EXPECT_EQ(log_.lines, fault.expectedLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ResetFaultTest,
+    ::testing::Values(Fault{"CreateLyro",
+                            FaultyHive::Call::kCreate,
+                            "Lyro",
+                            0,
+                            {},
+                            "Echec à la création de la clé \\Software\\Lyrano\\Lyro"},
+                      Fault{"CreateDir",
+                            FaultyHive::Call::kCreate,
+                            "Dir",
+                            0,
+                            {"Lyro recreated ... done"},
+                            "Echec à la création de la clé \\Software\\Lyrano\\Ldir\\Dir"},
+                      Fault{"OpenLyro",
+                            FaultyHive::Call::kCreate,
+                            "Lyro",
+                            1,
+                            {"Lyro recreated ... done", "Ldir/Dir recreated ... done",
+                             "Ldir\\SizePos reinit done", "All done"},
+                            nullptr},
+                      Fault{"FirstWriteOfLyro",
+                            FaultyHive::Call::kSetValue,
+                            "Top",
+                            0,
+                            {"Lyro recreated ... done", "Ldir/Dir recreated ... done",
+                             "Ldir\\SizePos reinit done", "All done"},
+                            nullptr},
+                      Fault{"OpenSizePos",
+                            FaultyHive::Call::kCreate,
+                            "SizePos",
+                            0,
+                            {"Lyro recreated ... done", "Ldir/Dir recreated ... done",
+                             "Lyro init done", "All done"},
+                            nullptr},
+                      Fault{"LastWriteOfSizePos",
+                            FaultyHive::Call::kSetValue,
+                            "Height",
+                            1,
+                            {"Lyro recreated ... done", "Ldir/Dir recreated ... done",
+                             "Lyro init done", "All done"},
+                            nullptr},
+                      Fault{"DeleteOfLyro", FaultyHive::Call::kDelete, "Lyro", 0, kFullRun,
+                            nullptr}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(OperationsTest, AFailedWriteLeavesTheValuesBeforeItAndNoneAfter) {
+    FaultyHive faulty(hive_);
+    faulty.failWhen(FaultyHive::Call::kSetValue, "Height", RegStatus::kAccessDenied);
+    reset(faulty);
+    EXPECT_EQ(probe_.values(kLyro), (Lines{"Top=dword:0", "Left=dword:0", "Width=dword:559"}));
+    EXPECT_EQ(probe_.values(kSizePos),
+              (Lines{"Top=dword:0", "Left=dword:0", "Width=dword:640", "Height=dword:480"}));
+}
+
+TEST_F(OperationsTest, AFailingLogOutsideTheWritesLeavesTheReset) {
+    log_.failNext = true;
+    EXPECT_THROW(reset(), Exception);
+    EXPECT_TRUE(log_.lines.empty());
+    // The failure came after Lyro was recreated; nothing more was done.
+    EXPECT_TRUE(probe_.exists(kLyro));
+    EXPECT_FALSE(probe_.exists(kDir));
+}
+
+TEST_F(OperationsTest, PresenceCheckCreatesAMissingKeyEmptyAndFindsIt) {
+    Switch reinit;
+    runPresenceCheck(hive_, log_, reinit);
+    EXPECT_EQ(log_.lines, Lines{"Database found"});
+    EXPECT_TRUE(reinit.enabled);
+    EXPECT_TRUE(probe_.values(kLyro).empty());
+    EXPECT_TRUE(probe_.subkeys(kLyro).empty());
+}
+
+TEST_F(OperationsTest, PresenceCheckLeavesAnExistingKeyAsItWas) {
+    probe_.setDword(kLyro, "Top", 12);
+    probe_.create(std::string(kLyro) + "\\Child");
+    const Lines before = probe_.dump("\\Software");
+    Switch reinit;
+    runPresenceCheck(hive_, log_, reinit);
+    EXPECT_EQ(log_.lines, Lines{"Database found"});
+    EXPECT_EQ(probe_.dump("\\Software"), before);
+}
+
+TEST_F(OperationsTest, PresenceCheckOfAKeyWithoutAllRightsDisablesReinit) {
+    probe_.create(kLyro);
+    probe_.setRights(kLyro, kKeyRead);
+    Switch reinit;
+    runPresenceCheck(hive_, log_, reinit);
+    EXPECT_EQ(log_.lines, Lines{"Database not found"});
+    EXPECT_FALSE(reinit.enabled);
+}
+
+TEST_F(OperationsTest, PresenceCheckOnAnUnusableHiveSaysNotFound) {
+    const auto file = folder_ / "junk.sqlite";
+    std::ofstream(file) << "not a hive";
+    SqliteHive junk(file);
+    Switch reinit;
+    runPresenceCheck(junk, log_, reinit);
+    EXPECT_EQ(log_.lines, Lines{"Database not found"});
+    EXPECT_FALSE(reinit.enabled);
+}
+
+TEST_F(OperationsTest, PresenceCheckDropsAFailedFoundLineButNotANotFoundOne) {
+    Switch reinit;
+    log_.failNext = true;
+    EXPECT_NO_THROW(runPresenceCheck(hive_, log_, reinit));
+    EXPECT_TRUE(log_.lines.empty());
+    EXPECT_TRUE(reinit.enabled);
+
+    probe_.setRights(kLyro, kKeyRead);
+    log_.failNext = true;
+    EXPECT_THROW(runPresenceCheck(hive_, log_, reinit), Exception);
+    EXPECT_TRUE(reinit.enabled) << "the switch comes after the line that failed";
+}
+
+}  // namespace
+}  // namespace lreset

@@ -1,0 +1,128 @@
+#include "HiveProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace lreset::testing {
+namespace {
+
+std::string_view relative(std::string_view path) {
+    if (!path.empty() && path.front() == '\\') {
+        path.remove_prefix(1);
+    }
+    return path;
+}
+
+std::string describeValue(const HiveValue& v) {
+    if (v.type == kRegDword && v.data.size() == 4) {
+        const std::uint32_t bits =
+            v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (std::uint32_t{v.data[3]} << 24);
+        return v.name + "=dword:" + std::to_string(static_cast<std::int32_t>(bits));
+    }
+    if (v.type == kRegSz) {
+        std::string text(v.data.begin(), v.data.end());
+        return v.name + "=sz:" + text;
+    }
+    return v.name + "=type" + std::to_string(v.type) + ":" + std::to_string(v.data.size()) +
+           " bytes";
+}
+
+}  // namespace
+
+HiveKey HiveProbe::open(std::string_view path, RegAccess access) {
+    HiveKey key = 0;
+    const RegStatus st = hive_.openKey(kHkeyCurrentUser, relative(path), access, &key);
+    EXPECT_EQ(st, RegStatus::kSuccess) << "opening " << path;
+    return key;
+}
+
+bool HiveProbe::exists(std::string_view path) {
+    HiveKey key = 0;
+    if (hive_.openKey(kHkeyCurrentUser, relative(path), kKeyRead, &key) != RegStatus::kSuccess) {
+        return false;
+    }
+    hive_.closeKey(key);
+    return true;
+}
+
+void HiveProbe::create(std::string_view path) {
+    HiveKey key = 0;
+    ASSERT_EQ(hive_.createKey(kHkeyCurrentUser, relative(path), kKeyAllAccess, &key, nullptr),
+              RegStatus::kSuccess)
+        << "creating " << path;
+    hive_.closeKey(key);
+}
+
+void HiveProbe::setDword(std::string_view path, std::string_view name, std::uint32_t value) {
+    create(path);
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    const HiveKey key = open(path, kKeyAllAccess);
+    EXPECT_EQ(hive_.setValue(key, name, kRegDword, bytes), RegStatus::kSuccess);
+    hive_.closeKey(key);
+}
+
+void HiveProbe::setString(std::string_view path, std::string_view name, std::string_view text) {
+    create(path);
+    const HiveKey key = open(path, kKeyAllAccess);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    EXPECT_EQ(hive_.setValue(key, name, kRegSz, std::span(p, text.size())), RegStatus::kSuccess);
+    hive_.closeKey(key);
+}
+
+void HiveProbe::setRights(std::string_view path, RegAccess granted) {
+    const HiveKey key = open(path, kWriteDac);
+    EXPECT_EQ(hive_.setKeyRights(key, granted), RegStatus::kSuccess);
+    hive_.closeKey(key);
+}
+
+std::optional<HiveValue> HiveProbe::value(std::string_view path, std::string_view name) {
+    const HiveKey key = open(path, kKeyRead);
+    HiveValue v;
+    const RegStatus st = hive_.queryValue(key, name, &v);
+    hive_.closeKey(key);
+    if (st != RegStatus::kSuccess) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::vector<std::string> HiveProbe::values(std::string_view path) {
+    std::vector<std::string> out;
+    const HiveKey key = open(path, kKeyRead);
+    HiveValue v;
+    for (std::uint32_t i = 0; hive_.enumValue(key, i, &v) == RegStatus::kSuccess; ++i) {
+        out.push_back(describeValue(v));
+    }
+    hive_.closeKey(key);
+    return out;
+}
+
+std::vector<std::string> HiveProbe::subkeys(std::string_view path) {
+    std::vector<std::string> out;
+    const HiveKey key = open(path, kKeyRead);
+    std::string name;
+    for (std::uint32_t i = 0; hive_.enumKey(key, i, 256, &name) == RegStatus::kSuccess; ++i) {
+        out.push_back(name);
+    }
+    hive_.closeKey(key);
+    return out;
+}
+
+std::vector<std::string> HiveProbe::dump(std::string_view path) {
+    std::vector<std::string> lines;
+    dumpInto(path, lines);
+    return lines;
+}
+
+void HiveProbe::dumpInto(std::string_view path, std::vector<std::string>& lines) {
+    lines.push_back("[" + std::string(path) + "]");
+    for (auto& v : values(path)) {
+        lines.push_back(std::move(v));
+    }
+    for (const auto& sub : subkeys(path)) {
+        dumpInto(std::string(path) + "\\" + sub, lines);
+    }
+}
+
+}  // namespace lreset::testing
