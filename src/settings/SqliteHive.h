@@ -28,7 +28,7 @@ struct sqlite3_stmt;
 
 namespace lreset {
 
-class SqliteHive final : public Hive {
+class SqliteHive : public Hive {
   public:
     // Identifies our files among SQLite databases ("LyRg"), and the layout they hold.
     static constexpr std::int32_t kApplicationId = 0x4C795267;

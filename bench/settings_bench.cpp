@@ -1,0 +1,246 @@
+// What a reset and a subtree deletion cost on the SQLite hive, beside the floor they cannot
+// beat: the same number of bare SQLite write transactions on the same kind of file.
+//
+//   reset_fresh            a full reset on a new hive that holds only what the window's first
+//                          paint made (the presence check creates Lyro), as when a user
+//                          presses REINIT right after starting lreset for the first time
+//   reset_10k              a full reset where Lyro holds a subtree of 10,000 keys
+//   delete_subtree/N       TRegistry::DeleteKey of a subtree of N keys
+//   bare_transactions/N    N write transactions of one small row each (N = a reset's writes)
+//
+// Opening the hive is left out of every figure: the window opens it once, at start-up, and its
+// first write (the presence check) is where SQLite makes the write-ahead log of a new file.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "PresenceCheck.h"
+#include "ResetProcedure.h"
+#include "SqliteHive.h"
+#include "TRegistry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace lreset;
+
+struct Quiet : MessageLog {
+    void append(std::string_view) override {}
+};
+struct AlwaysOk : Prompt {
+    int ask(std::string_view, std::string_view, std::uint32_t) override { return kIdOk; }
+};
+struct Ignored : EnableSwitch {
+    void setEnabled(bool) override {}
+};
+
+// Passes every call on, counting those that write.
+class CountingHive : public SqliteHive {
+  public:
+    using SqliteHive::SqliteHive;
+    RegStatus createKey(HiveKey p, std::string_view s, RegAccess a, HiveKey* r, bool* c) override {
+        ++writes;
+        return SqliteHive::createKey(p, s, a, r, c);
+    }
+    RegStatus deleteKey(HiveKey p, std::string_view s) override {
+        ++writes;
+        return SqliteHive::deleteKey(p, s);
+    }
+    RegStatus setValue(HiveKey k, std::string_view n, std::uint32_t t,
+                       std::span<const std::uint8_t> d) override {
+        ++writes;
+        return SqliteHive::setValue(k, n, t, d);
+    }
+    int writes = 0;
+};
+
+class Scratch {
+  public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "lreset-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        folder_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    // A path for a new file; any earlier file of that name is removed first.
+    fs::path fresh(const std::string& name) {
+        const fs::path file = folder_ / name;
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::remove(fs::path(file.string() + suffix), ec);
+        }
+        return file;
+    }
+
+  private:
+    fs::path folder_;
+};
+
+// Builds `count` keys below `path`, in a tree of fan-out 32, one hive call per key.
+void buildSubtree(Hive& hive, const std::string& path, int count) {
+    HiveKey top = 0;
+    hive.createKey(kHkeyCurrentUser, path, kKeyAllAccess, &top, nullptr);
+    std::vector<HiveKey> level{top};
+    int made = 0;
+    while (made < count) {
+        std::vector<HiveKey> next;
+        for (HiveKey parent : level) {
+            for (int i = 0; i < 32 && made < count; ++i, ++made) {
+                HiveKey child = 0;
+                hive.createKey(parent, "key" + std::to_string(i), kKeyAllAccess, &child, nullptr);
+                next.push_back(child);
+            }
+        }
+        for (HiveKey key : level) {
+            hive.closeKey(key);
+        }
+        level = std::move(next);
+    }
+    for (HiveKey key : level) {
+        hive.closeKey(key);
+    }
+}
+
+void reset_fresh(benchmark::State& state) {
+    Scratch scratch;
+    Quiet log;
+    AlwaysOk ok;
+    // The hive outlives each timed stretch: closing the last connection checkpoints the log,
+    // which belongs to leaving lreset, not to the reset.
+    std::unique_ptr<SqliteHive> hive;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hive.reset();
+        hive = std::make_unique<SqliteHive>(scratch.fresh("hkcu.sqlite"));
+        Ignored reinit;
+        runPresenceCheck(*hive, log, reinit);
+        state.ResumeTiming();
+        runResetProcedure(*hive, log, ok);
+    }
+}
+
+void reset_10k(benchmark::State& state) {
+    Scratch scratch;
+    Quiet log;
+    AlwaysOk ok;
+    // The hive outlives each timed stretch: closing the last connection checkpoints the log,
+    // which belongs to leaving lreset, not to the reset.
+    std::unique_ptr<SqliteHive> hive;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hive.reset();
+        hive = std::make_unique<SqliteHive>(scratch.fresh("hkcu.sqlite"));
+        buildSubtree(*hive, "Software\\Lyrano\\Lyro\\Crowd", 10000);
+        state.ResumeTiming();
+        runResetProcedure(*hive, log, ok);
+    }
+}
+
+void delete_subtree(benchmark::State& state) {
+    Scratch scratch;
+    const int count = static_cast<int>(state.range(0));
+    // The hive outlives each timed stretch: closing the last connection checkpoints the log,
+    // which belongs to leaving lreset, not to the reset.
+    std::unique_ptr<SqliteHive> hive;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hive.reset();
+        hive = std::make_unique<SqliteHive>(scratch.fresh("hkcu.sqlite"));
+        buildSubtree(*hive, "Software\\Bench\\Tree", count);
+        state.ResumeTiming();
+        TRegistry registry(*hive);
+        if (!registry.DeleteKey("\\Software\\Bench\\Tree")) {
+            state.SkipWithError("the subtree was not deleted");
+        }
+    }
+    state.counters["keys_per_s"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The floor: `count` write transactions of one small row each, on a new WAL file that has had
+// its first write already, just as the hive has when a reset starts.
+void bare_transactions(benchmark::State& state) {
+    Scratch scratch;
+    const auto count = state.range(0);
+    const std::uint8_t dword[4] = {0x2F, 0x02, 0, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(scratch.fresh("bare.sqlite").string().c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                     "CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL);"
+                     "INSERT INTO t VALUES (-1, x'00');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* begin = nullptr;
+        sqlite3_stmt* put = nullptr;
+        sqlite3_stmt* commit = nullptr;
+        sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO t(k, v) VALUES (?1, ?2)", -1, &put, nullptr);
+        sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+        state.ResumeTiming();
+        for (std::int64_t i = 0; i < count; ++i) {
+            sqlite3_step(begin);
+            sqlite3_reset(begin);
+            sqlite3_bind_int64(put, 1, i);
+            sqlite3_bind_blob(put, 2, dword, 4, SQLITE_STATIC);
+            sqlite3_step(put);
+            sqlite3_reset(put);
+            sqlite3_step(commit);
+            sqlite3_reset(commit);
+        }
+        state.PauseTiming();
+        sqlite3_finalize(begin);
+        sqlite3_finalize(put);
+        sqlite3_finalize(commit);
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+}
+
+// How many write calls one reset makes on a fresh hive, so the floor compares like with like.
+int writesOfOneReset() {
+    Scratch scratch;
+    CountingHive hive(scratch.fresh("count.sqlite"));
+    Quiet log;
+    AlwaysOk ok;
+    runResetProcedure(hive, log, ok);
+    return hive.writes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("reset_fresh", reset_fresh)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("reset_10k", reset_10k)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("delete_subtree", delete_subtree)
+        ->Arg(1000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("delete_subtree", delete_subtree)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("delete_subtree", delete_subtree)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("bare_transactions", bare_transactions)
+        ->Arg(writesOfOneReset())
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
