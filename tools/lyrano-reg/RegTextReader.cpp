@@ -1,0 +1,446 @@
+#include "RegTextReader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "Hive.h"
+#include "KeyPath.h"
+#include "RegName.h"
+#include "TextCodec.h"
+
+namespace lreset {
+
+namespace {
+
+constexpr std::string_view kUnicodeHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kAnsiHeader = "REGEDIT4";
+
+// Carries a refusal from wherever it is found out to parseRegText.
+struct Refusal {
+    std::size_t line;
+    std::string message;
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string_view trim(std::string_view s) {
+    return trimRight(trimLeft(s));
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::uint32_t hexValue(std::string_view digits) {
+    std::uint32_t value = 0;
+    for (char c : digits) {
+        const auto digit = static_cast<std::uint32_t>(
+            c <= '9' ? c - '0' : (c <= 'F' ? c - 'A' + 10 : c - 'a' + 10));
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
+bool allHex(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), isHexDigit);
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), s.begin(), [](char p, char c) {
+               return p == ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+           });
+}
+
+// A short, whole-character excerpt of offending text for a message.
+std::string excerpt(std::string_view s) {
+    constexpr std::size_t kMaxExcerpt = 16;
+    if (s.size() <= kMaxExcerpt) {
+        return std::string(s);
+    }
+    std::size_t cut = kMaxExcerpt;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return std::string(s.substr(0, cut)) + "...";
+}
+
+// The line that holds byte `offset` of `text`, counted from 1 as LineCursor counts.
+std::size_t lineOf(std::string_view text, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const bool crBeforeLf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if ((text[i] == '\n' || text[i] == '\r') && !crBeforeLf) {
+            ++line;
+        }
+    }
+    return line;
+}
+
+std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::string text;
+    text.reserve(bytes.size() / 2 * 3);
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::optional<char32_t> c = nextUtf16(bytes, bigEndian, &pos);
+        if (!c) {
+            throw Refusal{lineOf(text, text.size()), "text is not valid UTF-16"};
+        }
+        appendUtf8(*c, &text);
+    }
+    return text;
+}
+
+std::string decode8Bit(std::string_view bytes) {
+    if (isUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    if (!bytes.starts_with(kAnsiHeader)) {
+        std::size_t pos = 0;
+        while (nextUtf8(bytes, &pos)) {
+        }
+        throw Refusal{lineOf(bytes, pos), "text is not valid UTF-8"};
+    }
+    // An old 8-bit export: its bytes are taken as Latin-1 characters.
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        appendUtf8(static_cast<unsigned char>(c), &text);
+    }
+    return text;
+}
+
+// The text as UTF-8, whatever encoding it came in.
+std::string decode(std::string_view bytes) {
+    std::string text;
+    if (bytes.starts_with("\xFF\xFE")) {
+        text = decodeUtf16(bytes.substr(2), false);
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        text = decodeUtf16(bytes.substr(2), true);
+    } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+        text = decode8Bit(bytes.substr(3));
+    } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
+        text = decodeUtf16(bytes, false);
+    } else {
+        text = decode8Bit(bytes);
+    }
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        throw Refusal{lineOf(text, nul), "NUL character in the text"};
+    }
+    return text;
+}
+
+// Hands out the lines of a text one at a time, without their line ends.
+class LineCursor {
+  public:
+    explicit LineCursor(std::string_view text) : text_(text) {}
+
+    bool next(std::string_view* line) {
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        const std::size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
+        *line = text_.substr(pos_, end - pos_);
+        pos_ = end;
+        if (pos_ < text_.size()) {
+            pos_ +=
+                (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ? 2 : 1;
+        }
+        ++number_;
+        return true;
+    }
+
+    // The number of the line `next` handed out last, counted from 1.
+    std::size_t number() const { return number_; }
+
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t number_ = 0;
+};
+
+class Reader {
+  public:
+    explicit Reader(std::string_view text) : lines_(text) {}
+
+    std::vector<RegOperation> read() {
+        readHeader();
+        std::string_view raw;
+        while (lines_.next(&raw)) {
+            const std::string_view line = trim(raw);
+            if (line.empty() || line.front() == ';') {
+                continue;
+            }
+            if (line.front() == '[') {
+                readKeyLine(line);
+            } else if (line.front() == '"' || line.front() == '@') {
+                readValueLine(line);
+            } else {
+                refuse("unexpected text \"" + excerpt(line) +
+                       "\": expected [KEY], \"name\"=value, @=value or a ; comment");
+            }
+        }
+        return std::move(operations_);
+    }
+
+  private:
+    enum class Section { kNone, kKey, kDeletedKey };
+
+    [[noreturn]] void refuse(std::string message) const {
+        throw Refusal{lines_.number(), std::move(message)};
+    }
+
+    void readHeader() {
+        std::string_view first;
+        const std::string_view header = lines_.next(&first) ? trim(first) : std::string_view{};
+        if (header == kUnicodeHeader) {
+            ansi_ = false;
+        } else if (header == kAnsiHeader) {
+            ansi_ = true;
+        } else {
+            throw Refusal{1, "not a registry file: the first line must be \"" +
+                                 std::string(kUnicodeHeader) + "\" or \"" +
+                                 std::string(kAnsiHeader) + "\""};
+        }
+    }
+
+    void readKeyLine(std::string_view line) {
+        if (line.back() != ']' || line.size() < 2) {
+            refuse("a key line must end with ']'");
+        }
+        std::string_view inner = line.substr(1, line.size() - 2);
+        const bool remove = !inner.empty() && inner.front() == '-';
+        if (remove) {
+            inner.remove_prefix(1);
+        }
+        KeyPathResult key = parseRootedKeyPath(inner);
+        if (!key.ok()) {
+            refuse(key.error);
+        }
+        if (remove && key.path.empty()) {
+            refuse("HKEY_CURRENT_USER itself cannot be deleted");
+        }
+        RegOperation op;
+        op.kind = remove ? RegOperation::Kind::kDeleteKey : RegOperation::Kind::kCreateKey;
+        op.line = lines_.number();
+        op.keyPath = std::move(key.path);
+        operations_.push_back(std::move(op));
+        section_ = remove ? Section::kDeletedKey : Section::kKey;
+    }
+
+    void readValueLine(std::string_view line) {
+        if (section_ == Section::kNone) {
+            refuse("value line before any [KEY] line");
+        }
+        if (section_ == Section::kDeletedKey) {
+            refuse("value line under a key deletion [-KEY]");
+        }
+        RegOperation op;
+        op.line = lines_.number();
+        std::size_t pos = 1;
+        if (line.front() == '"') {
+            op.valueName = readQuoted(line, &pos);
+            if (checkValueName(op.valueName) != RegStatus::kSuccess) {
+                refuse("value name longer than " + std::to_string(kMaxValueNameLength) +
+                       " characters");
+            }
+        }
+        std::string_view rest = trimLeft(line.substr(pos));
+        if (rest.empty() || rest.front() != '=') {
+            refuse("expected '=' after the value name");
+        }
+        rest = trimLeft(rest.substr(1));
+        if (rest == "-") {
+            op.kind = RegOperation::Kind::kDeleteValue;
+        } else {
+            op.kind = RegOperation::Kind::kSetValue;
+            readData(rest, &op);
+        }
+        operations_.push_back(std::move(op));
+    }
+
+    void readData(std::string_view data, RegOperation* op) {
+        if (!data.empty() && data.front() == '"') {
+            std::size_t pos = 1;
+            const std::string text = readQuoted(data, &pos);
+            if (pos != data.size()) {
+                refuse("unexpected text after the closing quote");
+            }
+            op->type = kRegSz;
+            op->data = utf8ToUtf16Le(text).value_or(std::vector<std::uint8_t>{});
+            op->data.insert(op->data.end(), {0, 0});
+        } else if (startsWithNoCase(data, "dword:")) {
+            const std::string_view digits = data.substr(6);
+            if (digits.empty() || !allHex(digits)) {
+                refuse("dword value needs 1 to 8 hex digits");
+            }
+            if (digits.size() > 8) {
+                refuse("dword value needs at most 8 hex digits");
+            }
+            const std::uint32_t value = hexValue(digits);
+            op->type = kRegDword;
+            op->data = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                        static_cast<std::uint8_t>(value >> 16),
+                        static_cast<std::uint8_t>(value >> 24)};
+        } else if (startsWithNoCase(data, "hex")) {
+            op->type = readHexType(data.substr(3), &data);
+            op->data = readHexBytes(data);
+            const bool stringType =
+                op->type == kRegSz || op->type == kRegExpandSz || op->type == kRegMultiSz;
+            if (ansi_ && stringType) {
+                op->data = widened(op->data);
+            }
+        } else {
+            refuse("unknown value data \"" + excerpt(data) +
+                   "\": expected \"text\", dword:, hex:, hex(N): or -");
+        }
+    }
+
+    // Reads "(N):" or ":" after "hex" and leaves *rest at the bytes.
+    std::uint32_t readHexType(std::string_view afterHex, std::string_view* rest) {
+        std::uint32_t type = kRegBinary;
+        if (!afterHex.empty() && afterHex.front() == '(') {
+            const std::size_t close = afterHex.find(')');
+            const std::string_view digits =
+                afterHex.substr(1, close == std::string_view::npos ? 0 : close - 1);
+            if (close == std::string_view::npos || digits.empty() || digits.size() > 8 ||
+                !allHex(digits)) {
+                refuse("bad type in hex(N): N is 1 to 8 hex digits");
+            }
+            type = hexValue(digits);
+            afterHex.remove_prefix(close + 1);
+        }
+        if (afterHex.empty() || afterHex.front() != ':') {
+            refuse("expected ':' after hex or hex(N)");
+        }
+        *rest = afterHex.substr(1);
+        return type;
+    }
+
+    // Reads comma-separated hex bytes, following '\' continuations onto the next lines.
+    std::vector<std::uint8_t> readHexBytes(std::string_view first) {
+        std::string joined;
+        std::vector<std::pair<std::size_t, std::size_t>> starts;  // (offset in joined, line)
+        std::string_view piece = trimRight(first);
+        for (;;) {
+            starts.emplace_back(joined.size(), lines_.number());
+            if (piece.empty() || piece.back() != '\\') {
+                joined += piece;
+                break;
+            }
+            joined += trimRight(piece.substr(0, piece.size() - 1));
+            std::string_view next;
+            if (!lines_.next(&next)) {
+                refuse("hex data continues past the end of the text");
+            }
+            piece = trim(next);
+        }
+        auto lineAt = [&starts](std::size_t offset) {
+            auto it =
+                std::upper_bound(starts.begin(), starts.end(), offset,
+                                 [](std::size_t o, const std::pair<std::size_t, std::size_t>& s) {
+                                     return o < s.first;
+                                 });
+            return std::prev(it)->second;
+        };
+
+        std::vector<std::uint8_t> bytes;
+        if (trim(joined).empty()) {
+            return bytes;
+        }
+        bytes.reserve(joined.size() / 3 + 1);
+        std::size_t pos = 0;
+        for (;;) {
+            const std::size_t comma = joined.find(',', pos);
+            const std::size_t end = comma == std::string::npos ? joined.size() : comma;
+            const std::string_view item = trim(std::string_view(joined).substr(pos, end - pos));
+            if (item.empty()) {
+                if (comma == std::string::npos && pos > 0) {
+                    break;  // a comma after the last byte
+                }
+                throw Refusal{lineAt(pos), "empty byte in hex data (two commas in a row)"};
+            }
+            if (item.size() > 2 || !allHex(item)) {
+                throw Refusal{lineAt(pos), "bad byte \"" + excerpt(item) +
+                                               "\" in hex data: a byte is 1 or 2 hex digits"};
+            }
+            bytes.push_back(static_cast<std::uint8_t>(hexValue(item)));
+            if (comma == std::string::npos) {
+                break;
+            }
+            pos = comma + 1;
+        }
+        return bytes;
+    }
+
+    // Reads quoted text whose opening quote is just before *pos; leaves *pos after the closing
+    // quote.
+    std::string readQuoted(std::string_view line, std::size_t* pos) {
+        std::string text;
+        for (std::size_t i = *pos; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                *pos = i + 1;
+                return text;
+            }
+            if (c == '\\') {
+                if (i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == '"')) {
+                    text += line[++i];
+                    continue;
+                }
+                refuse("a backslash in quoted text must be followed by \\ or \"");
+            }
+            text += c;
+        }
+        refuse("unterminated quoted text: the closing '\"' is missing");
+    }
+
+    // 8-bit characters as UTF-16 LE.
+    static std::vector<std::uint8_t> widened(const std::vector<std::uint8_t>& narrow) {
+        std::vector<std::uint8_t> wide;
+        wide.reserve(narrow.size() * 2);
+        for (std::uint8_t b : narrow) {
+            wide.push_back(b);
+            wide.push_back(0);
+        }
+        return wide;
+    }
+
+    LineCursor lines_;
+    bool ansi_ = false;
+    Section section_ = Section::kNone;
+    std::vector<RegOperation> operations_;
+};
+
+}  // namespace
+
+RegParseResult parseRegText(std::string_view bytes) {
+    RegParseResult result;
+    try {
+        const std::string text = decode(bytes);
+        result.operations = Reader(text).read();
+    } catch (Refusal& refusal) {
+        result.operations.clear();
+        result.error = RegTextError{refusal.line, std::move(refusal.message)};
+    }
+    return result;
+}
+
+}  // namespace lreset

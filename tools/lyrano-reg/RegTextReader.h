@@ -1,0 +1,43 @@
+// Reads regedit's import format into a list of RegOperation, checking the whole text before
+// anything is applied. What it takes:
+//   - encodings: UTF-16 LE with a byte-order mark (what regedit writes), UTF-16 BE with a mark,
+//     UTF-16 LE without a mark, and UTF-8 with or without a mark; a REGEDIT4 text that is not
+//     UTF-8 is read as Latin-1;
+//   - the header "Windows Registry Editor Version 5.00" or "REGEDIT4" on the first line;
+//   - CR LF, LF or CR line ends, blank lines, lines starting with ';' as comments, blanks around
+//     a line and around '=';
+//   - [KEY] and [-KEY] with KEY under HKEY_CURRENT_USER (or HKCU);
+//   - "name"=... and @=... with "text" (only \\ and \" escaped), dword: (1 to 8 hex digits),
+//     hex: and hex(N): (comma-separated bytes, continued on the next line after a final '\'),
+//     and "name"=- to delete a value.
+// Strings are stored as the registry stores them: UTF-16 LE with a terminating NUL. In a
+// REGEDIT4 text the bytes of hex(1), hex(2) and hex(7) are 8-bit characters and are widened
+// to UTF-16 the same way.
+//
+// The reader takes any bytes: it never recurses, keeps memory proportional to the input, and
+// refuses what it does not understand with the line and the reason.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RegOperation.h"
+
+namespace lreset {
+
+struct RegTextError {
+    std::size_t line = 0;  // counted from 1
+    std::string message;   // what is wrong, for a person to read
+};
+
+struct RegParseResult {
+    std::vector<RegOperation> operations;  // empty when `error` is set
+    std::optional<RegTextError> error;
+};
+
+RegParseResult parseRegText(std::string_view bytes);
+
+}  // namespace lreset

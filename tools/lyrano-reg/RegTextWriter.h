@@ -1,0 +1,37 @@
+// Writes keys of a hive as regedit's export text ("Windows Registry Editor Version 5.00"), so
+// that the text imports back to the same keys, values, types and bytes.
+//
+// The text is UTF-8 with LF line ends; regeditBytes turns it into what regedit itself writes.
+// Keys come depth first: a key's header, its values in the order they were created, a blank
+// line, then its subkeys in the hive's (case-blind sorted) order. Values are written as regedit
+// writes them: "name"="text" for a REG_SZ that reads back exactly, dword:xxxxxxxx for a
+// four-byte REG_DWORD, hex: for REG_BINARY and hex(N): for everything else, long hex data
+// wrapped after column 76 with '\' and two blanks on the next line. The same hive always gives
+// the same text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Hive.h"
+
+namespace lreset {
+
+// One value as .reg text, continuation lines included, without the final line end. The name
+// must hold no line break (CR or LF), which the text has no way to write.
+std::string formatRegValue(const HiveValue& value);
+
+// Writes the key at `path` (below HKEY_CURRENT_USER, KeyPath.h) and every key below it into
+// *text, header line first. For the whole hive (""), HKEY_CURRENT_USER gets a header only when
+// it holds values. On failure returns the hive's status, *failedPath names the key that could
+// not be read (`path` itself as given when the failing key is that one), and *text is
+// incomplete. A missing key at `path` gives kNotFound; a key holding a subkey or value whose
+// name has a line break gives kInvalidParameter, since the text cannot carry it. Keys are named
+// as the hive spells them, whatever case `path` is written in.
+RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
+                        std::string* failedPath = nullptr);
+
+// `text` as regedit writes its files: UTF-16 LE with a byte-order mark and CR LF line ends.
+std::string regeditBytes(std::string_view text);
+
+}  // namespace lreset
