@@ -1,0 +1,200 @@
+// The installed program end to end: its real process, standard streams and exit status, with
+// every hive in a temporary folder (XDG_CONFIG_HOME points there too).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "TempDir.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class LyranoRegBinary : public testing::Test {
+  protected:
+    // Runs lyrano-reg with `args` (shell words; single-quote what holds backslashes) on the hive
+    // in the temporary folder, feeding `input` on standard input.
+    Outcome run(const std::string& args, const std::string& input = "", bool ownHive = true) {
+        const auto in = dir_.path() / "stdin";
+        const auto out = dir_.path() / "stdout";
+        const auto err = dir_.path() / "stderr";
+        std::ofstream(in, std::ios::binary) << input;
+        const std::string command =
+            "XDG_CONFIG_HOME='" + dir_.path().string() + "' '" + LYRANO_REG_BINARY + "' " +
+            (ownHive ? "--hive '" + hive().string() + "' " : "") + args + " <'" + in.string() +
+            "' >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    }
+
+    std::filesystem::path hive() const { return dir_.path() / "hive.sqlite"; }
+
+    static std::string slurp(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    TempDir dir_;
+};
+
+const std::string kLyranoBefore =
+    "Windows Registry Editor Version 5.00\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\n"
+    "\"Top\"=dword:00000063\n"
+    "\"Colour\"=\"blue\"\n"
+    "\"Blob\"=hex:01,02,03\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro\\Recent\\Files]\n"
+    "\"1\"=\"a.txt\"\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir]\n"
+    "\"Last\"=\"C:\\\\Music\"\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir\\Sub]\n"
+    "\"x\"=dword:00000001\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\SizePos]\n"
+    "\"Maximized\"=dword:00000001\n"
+    "\"Width\"=\"800\"\n"
+    "\"Note\"=\"kept\"\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Other]\n"
+    "\"Kept\"=dword:00000007\n";
+
+const std::string kLyranoAfter =
+    "Windows Registry Editor Version 5.00\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano]\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir]\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir]\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Other]\n"
+    "\"Kept\"=dword:00000007\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\SizePos]\n"
+    "\"Maximized\"=dword:00000001\n"
+    "\"Width\"=dword:00000280\n"
+    "\"Note\"=\"kept\"\n"
+    "\"Top\"=dword:00000000\n"
+    "\"Left\"=dword:00000000\n"
+    "\"Height\"=dword:000001e0\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\n"
+    "\"Top\"=dword:00000000\n"
+    "\"Left\"=dword:00000000\n"
+    "\"Width\"=dword:0000022f\n"
+    "\"Height\"=dword:0000016c\n"
+    "\"pTop\"=dword:00000000\n"
+    "\"pLeft\"=dword:00000000\n"
+    "\"pWidth\"=dword:000002f8\n"
+    "\"pHeight\"=dword:00000203\n"
+    "\n";
+
+const std::string kResetLines =
+    "Lyro recreated ... done\nLdir/Dir recreated ... done\nLyro init done\n"
+    "Ldir\\SizePos reinit done\nAll done\n";
+
+TEST_F(LyranoRegBinary, ResetPutsLyranosKeysBackAndKeepsTheRest) {
+    std::ofstream(dir_.path() / "before.reg") << kLyranoBefore;
+    const Outcome imported = run("import '" + (dir_.path() / "before.reg").string() + "'");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+
+    const Outcome reset = run("reset --yes");
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(reset.out, kResetLines);
+    EXPECT_EQ(reset.err, "");
+
+    const Outcome exported = run("export '\\Software\\Lyrano'");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, kLyranoAfter);
+}
+
+TEST_F(LyranoRegBinary, RestrictedMainKeyIsNotFoundByTheCheck) {
+    ASSERT_EQ(run("reset --yes").status, 0);
+    ASSERT_EQ(run("restrict '\\Software\\Lyrano\\Lyro'").status, 0);
+    const Outcome check = run("check");
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "Database not found\n");
+
+    ASSERT_EQ(run("grant '\\Software\\Lyrano\\Lyro'").status, 0);
+    EXPECT_EQ(run("check").out, "Database found\n");
+}
+
+TEST_F(LyranoRegBinary, ResetFailsToRecreateUnderARestrictedParent) {
+    ASSERT_EQ(run("reset --yes").status, 0);
+    ASSERT_EQ(run("restrict '\\Software\\Lyrano'").status, 0);
+    const Outcome reset = run("reset --yes");
+    EXPECT_EQ(reset.status, 1);
+    EXPECT_EQ(reset.err,
+              "lyrano-reg: Echec \xC3\xA0 la cr\xC3\xA9"
+              "ation de la cl\xC3\xA9 "
+              "\\Software\\Lyrano\\Lyro.\n");
+    EXPECT_EQ(reset.out.find("Lyro recreated"), std::string::npos);
+}
+
+TEST_F(LyranoRegBinary, MalformedImportIsRefusedWithItsLine) {
+    const std::string before = run("export").out;
+    const Outcome imported = run("import -",
+                                 "Windows Registry Editor Version 5.00\r\n\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\r\n"
+                                 "\"Top\"=dword:00000001\r\n"
+                                 "\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir]\r\n"
+                                 "\"Width\"=dword:000000280\r\n");
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err, "lyrano-reg: line 7: dword value needs at most 8 hex digits\n");
+    EXPECT_EQ(run("export").out, before);
+}
+
+TEST_F(LyranoRegBinary, WithoutHiveOptionUsesTheConfigFolder) {
+    const Outcome check = run("check", "", false);
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, "Database found\n");
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "lyrano" / "hkcu.sqlite"));
+}
+
+TEST_F(LyranoRegBinary, ForeignFileIsRefusedAndLeftAlone) {
+    const std::string junk(4096, 'J');
+    std::ofstream(hive(), std::ios::binary) << junk;
+    const Outcome imported = run("import -",
+                                 "Windows Registry Editor Version 5.00\n"
+                                 "[HKEY_CURRENT_USER\\Software\\T]\n");
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_TRUE(imported.err.starts_with("lyrano-reg: ")) << imported.err;
+    EXPECT_GT(imported.err.size(), std::string("lyrano-reg: \n").size());
+    EXPECT_EQ(slurp(hive()), junk);
+}
+
+TEST_F(LyranoRegBinary, ExportsInRegeditsEncodingOnRequest) {
+    ASSERT_EQ(run("reset --yes").status, 0);
+    const Outcome exported = run("export --utf16 '\\Software\\Lyrano\\Ldir\\Dir'");
+    EXPECT_EQ(exported.status, 0);
+    std::string expected = "\xFF\xFE";
+    for (char c : std::string("Windows Registry Editor Version 5.00\r\n\r\n"
+                              "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir]\r\n\r\n")) {
+        expected += c;
+        expected += '\0';
+    }
+    EXPECT_EQ(exported.out, expected);
+}
+
+TEST_F(LyranoRegBinary, UnknownCommandIsAUsageError) {
+    const Outcome result = run("bogus");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "lyrano-reg: unknown command bogus (see lyrano-reg --help)\n");
+    EXPECT_EQ(run("--help").status, 0);
+}
+
+}  // namespace

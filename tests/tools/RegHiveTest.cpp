@@ -1,0 +1,341 @@
+// Import and export against a real hive file: round trips of every value type, the deleting
+// forms, a refused text leaving the hive untouched, subtree removal and key rights.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KeyRights.h"
+#include "KeyTree.h"
+#include "RegApply.h"
+#include "RegTextReader.h"
+#include "RegTextWriter.h"
+#include "SqliteHive.h"
+#include "TempDir.h"
+
+namespace lreset {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
+
+class RegHive : public testing::Test {
+  protected:
+    // Parses and applies `text`; the parse or apply failure as "line: message", or "".
+    std::string import(std::string_view text) {
+        const RegParseResult parsed = parseRegText(text);
+        if (parsed.error) {
+            return std::to_string(parsed.error->line) + ": " + parsed.error->message;
+        }
+        if (const auto failure = applyRegOperations(hive_, parsed.operations)) {
+            return std::to_string(failure->line) + ": " + failure->message;
+        }
+        return "";
+    }
+
+    std::string exported(std::string_view path = "") {
+        std::string text;
+        EXPECT_EQ(exportRegText(hive_, path, &text), RegStatus::kSuccess);
+        return text;
+    }
+
+    RegStatus openStatus(std::string_view path, RegAccess access) {
+        HiveKey key = 0;
+        const RegStatus status = hive_.openKey(kHkeyCurrentUser, path, access, &key);
+        if (status == RegStatus::kSuccess) {
+            hive_.closeKey(key);
+        }
+        return status;
+    }
+
+    TempDir dir_;
+    SqliteHive hive_{dir_.path() / "hkcu.sqlite"};
+};
+
+struct RoundTrip {
+    const char* name;
+    std::string line;  // as the export writes it
+    std::string valueName;
+    std::uint32_t type;
+    Bytes data;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegHiveRoundTrip : public RegHive, public testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(RegHiveRoundTrip, StoresTheBytesAndExportsTheSameText) {
+    const std::string text =
+        kHeader + "[HKEY_CURRENT_USER\\Software\\T]\n" + GetParam().line + "\n\n";
+    ASSERT_EQ(import(text), "");
+
+    HiveKey key = 0;
+    ASSERT_EQ(hive_.openKey(kHkeyCurrentUser, "Software\\T", kKeyRead, &key), RegStatus::kSuccess);
+    HiveValue value;
+    EXPECT_EQ(hive_.queryValue(key, GetParam().valueName, &value), RegStatus::kSuccess);
+    hive_.closeKey(key);
+    EXPECT_EQ(value.type, GetParam().type);
+    EXPECT_EQ(value.data, GetParam().data);
+
+    EXPECT_EQ(exported("Software\\T"), text);
+}
+
+Bytes sequence(std::uint8_t count) {
+    Bytes bytes;
+    for (std::uint8_t i = 0; i < count; ++i) {
+        bytes.push_back(i);
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegHiveRoundTrip,
+    testing::Values(
+        RoundTrip{"StringWithQuotesAndBackslashes",
+                  "\"Path\"=\"C:\\\\Lyrano\\\\\\\"x\\\"\"",
+                  "Path",
+                  kRegSz,
+                  {'C', 0, ':', 0, '\\', 0, 'L', 0, 'y', 0, 'r', 0, 'a', 0,
+                   'n', 0, 'o', 0, '\\', 0, '"', 0, 'x', 0, '"', 0, 0,   0}},
+        RoundTrip{"Dword", "\"Width\"=dword:0000022f", "Width", kRegDword, {0x2f, 2, 0, 0}},
+        RoundTrip{
+            "DwordHighBit", "\"Neg\"=dword:ffffffff", "Neg", kRegDword, {0xff, 0xff, 0xff, 0xff}},
+        RoundTrip{"Binary", "\"Bin\"=hex:00,7f,80,ff", "Bin", kRegBinary, {0, 0x7f, 0x80, 0xff}},
+        RoundTrip{"ExpandString",
+                  "\"Exp\"=hex(2):25,00,41,00,25,00,00,00",
+                  "Exp",
+                  kRegExpandSz,
+                  {0x25, 0, 0x41, 0, 0x25, 0, 0, 0}},
+        RoundTrip{"MultiString",
+                  "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00",
+                  "Multi",
+                  kRegMultiSz,
+                  {0x61, 0, 0, 0, 0x62, 0, 0, 0, 0, 0}},
+        RoundTrip{"Qword",
+                  "\"Q\"=hex(b):ef,cd,ab,89,67,45,23,01",
+                  "Q",
+                  kRegQword,
+                  {0xef, 0xcd, 0xab, 0x89, 0x67, 0x45, 0x23, 0x01}},
+        RoundTrip{"None", "\"Nothing\"=hex(0):", "Nothing", kRegNone, {}},
+        RoundTrip{"DefaultValue",
+                  "@=\"d\xC3\xA9"
+                  "faut\"",
+                  "",
+                  kRegSz,
+                  {'d', 0, 0xe9, 0, 'f', 0, 'a', 0, 'u', 0, 't', 0, 0, 0}},
+        RoundTrip{"NonAsciiName",
+                  "\"Gr\xC3\xB6\xC3\x9F"
+                  "e \xE2\x9C\x93\"=dword:00000001",
+                  "Gr\xC3\xB6\xC3\x9F"
+                  "e \xE2\x9C\x93",
+                  kRegDword,
+                  {1, 0, 0, 0}},
+        RoundTrip{"NameWithBackslashAndQuote",
+                  "\"a\\\\b\\\"c\"=dword:00000002",
+                  "a\\b\"c",
+                  kRegDword,
+                  {2, 0, 0, 0}},
+        RoundTrip{"StringWithoutTerminator", "\"Raw\"=hex(1):41,00", "Raw", kRegSz, {0x41, 0}},
+        RoundTrip{"LongBinaryOverThreeLines",
+                  "\"Long\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,"
+                  "15,\\\n"
+                  "  16,17,18,19,1a,1b,1c,1d,1e,1f,20,21,22,23,24,25,26,27,28,29,2a,2b,2c,2d,2e,"
+                  "\\\n"
+                  "  2f,30,31,32,33,34,35,36,37,38,39,3a,3b",
+                  "Long", kRegBinary, sequence(60)}),
+    [](const testing::TestParamInfo<RoundTrip>& param) { return param.param.name; });
+
+TEST_F(RegHive, ExportWalksKeysDepthFirstInCaseBlindOrder) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\b]\n"
+                               "[HKEY_CURRENT_USER\\Software\\A\\z]\n"
+                               "\"v\"=dword:00000001\n"
+                               "[HKEY_CURRENT_USER\\Software\\A\\Y]\n"
+                               "\"second\"=hex:\n"
+                               "\"first\"=hex:\n"),
+              "");
+    EXPECT_EQ(exported(), kHeader +
+                              "[HKEY_CURRENT_USER\\Software]\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\A]\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\A\\Y]\n"
+                              "\"second\"=hex:\n"
+                              "\"first\"=hex:\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\A\\z]\n"
+                              "\"v\"=dword:00000001\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\b]\n\n");
+}
+
+TEST_F(RegHive, RootGetsAHeaderOnlyWhenItHoldsValues) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER]\n@=dword:00000001\n"), "");
+    EXPECT_EQ(exported(), kHeader + "[HKEY_CURRENT_USER]\n@=dword:00000001\n\n");
+}
+
+TEST_F(RegHive, ExportOfAMissingKeyFailsAndNamesIt) {
+    std::string text;
+    std::string failedPath;
+    EXPECT_EQ(exportRegText(hive_, "Software\\Missing", &text, &failedPath), RegStatus::kNotFound);
+    EXPECT_EQ(failedPath, "Software\\Missing");
+    EXPECT_EQ(openStatus("Software", kKeyRead), RegStatus::kNotFound);
+}
+
+TEST_F(RegHive, ExportRefusesANameTheTextCannotCarry) {
+    HiveKey key = 0;
+    ASSERT_EQ(hive_.createKey(kHkeyCurrentUser, "Software\\T", kKeyAllAccess, &key, nullptr),
+              RegStatus::kSuccess);
+    const std::uint8_t one = 1;
+    ASSERT_EQ(hive_.setValue(key, "two\nlines", kRegBinary, {&one, 1}), RegStatus::kSuccess);
+    hive_.closeKey(key);
+    std::string text;
+    std::string failedPath;
+    EXPECT_EQ(exportRegText(hive_, "Software", &text, &failedPath), RegStatus::kInvalidParameter);
+    EXPECT_EQ(failedPath, "Software\\T");
+}
+
+TEST_F(RegHive, ReadsItsExportBackInRegeditsEncoding) {
+    std::string line = "\"Long\"=hex:";
+    for (int i = 0; i < 40; ++i) {
+        line += i == 0 ? "ab" : ",ab";
+    }
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\T]\n" + line + "\n"), "");
+    const std::string once = exported("Software\\T");
+    ASSERT_NE(once.find("\\\n  "), std::string::npos);  // wrapped over lines
+
+    ASSERT_EQ(import(kHeader + "[-HKEY_CURRENT_USER\\Software\\T]\n"), "");
+    ASSERT_EQ(import(regeditBytes(once)), "");
+    EXPECT_EQ(exported("Software\\T"), once);
+}
+
+TEST_F(RegHive, DeletesSubtreesAndValues) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir\\a\\b\\c]\n"
+                               "\"deep\"=dword:00000001\n"
+                               "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir\\d]\n"
+                               "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\SizePos]\n"
+                               "\"Top\"=dword:00000001\n"
+                               "\"Left\"=dword:00000002\n"),
+              "");
+    ASSERT_EQ(import(kHeader + "[-HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir]\n"
+                               "[-HKEY_CURRENT_USER\\Software\\Lyrano\\Never\\There]\n"
+                               "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\SizePos]\n"
+                               "\"Top\"=-\n"
+                               "\"Absent\"=-\n"),
+              "");
+    EXPECT_EQ(exported("Software\\Lyrano"),
+              kHeader +
+                  "[HKEY_CURRENT_USER\\Software\\Lyrano]\n\n"
+                  "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir]\n\n"
+                  "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\SizePos]\n"
+                  "\"Left\"=dword:00000002\n\n");
+    EXPECT_EQ(openStatus("Software\\Lyrano\\Never", kKeyRead), RegStatus::kNotFound);
+}
+
+struct Malformed {
+    const char* name;
+    std::string badLine;
+    std::string failure;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Malformed& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegHiveRefusal : public RegHive, public testing::WithParamInterface<Malformed> {};
+
+TEST_P(RegHiveRefusal, LeavesTheHiveAsItWas) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\n"
+                               "\"Width\"=dword:00000001\n"
+                               "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro\\Sub]\n"),
+              "");
+    const std::string before = exported();
+    // Everything ahead of the bad line would change the hive if it were applied.
+    const std::string text = kHeader +
+                             "[-HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro\\Sub]\n"
+                             "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\n"
+                             "\"Width\"=-\n"
+                             "\"Height\"=dword:00000002\n"
+                             "[HKEY_CURRENT_USER\\Software\\New]\n" +
+                             GetParam().badLine + "\n";
+    EXPECT_EQ(import(text), "8: " + GetParam().failure);
+    EXPECT_EQ(exported(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegHiveRefusal,
+    testing::Values(
+        Malformed{"UnterminatedString", "\"s\"=\"abc",
+                  "unterminated quoted text: the closing '\"' is missing"},
+        Malformed{"DwordNineDigits", "\"d\"=dword:000000001",
+                  "dword value needs at most 8 hex digits"},
+        Malformed{"BadHex", "\"b\"=hex:01,0x2",
+                  "bad byte \"0x2\" in hex data: a byte is 1 or 2 hex digits"},
+        Malformed{"KeyOutsideCurrentUser", "[HKEY_LOCAL_MACHINE\\Software\\Lyrano]",
+                  "key outside HKEY_CURRENT_USER: the hive holds only the current user's keys"},
+        Malformed{"JunkLine", "junk",
+                  "unexpected text \"junk\": expected [KEY], \"name\"=value, @=value or a ; "
+                  "comment"}),
+    [](const testing::TestParamInfo<Malformed>& param) { return param.param.name; });
+
+TEST_F(RegHive, BadHeaderChangesNothing) {
+    const std::string before = exported();
+    EXPECT_EQ(import("Windows Registry Editor\n[HKEY_CURRENT_USER\\Software\\New]\n"),
+              "1: not a registry file: the first line must be \"Windows Registry Editor "
+              "Version 5.00\" or \"REGEDIT4\"");
+    EXPECT_EQ(exported(), before);
+}
+
+TEST_F(RegHive, ApplyStopsAtTheFirstRefusedOperation) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Locked]\n"), "");
+    ASSERT_EQ(setKeyRightsAt(hive_, "Software\\Locked", kKeyRead), RegStatus::kSuccess);
+    // Naming a read-only key is fine; writing into it is not.
+    EXPECT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Locked]\n"
+                               "[HKEY_CURRENT_USER\\Software\\Before]\n"
+                               "[HKEY_CURRENT_USER\\Software\\Locked]\n"
+                               "\"v\"=dword:00000001\n"
+                               "[HKEY_CURRENT_USER\\Software\\After]\n"),
+              "5: cannot create key \\Software\\Locked: " +
+                  std::string(describe(RegStatus::kAccessDenied)));
+    EXPECT_EQ(openStatus("Software\\Before", kKeyRead), RegStatus::kSuccess);
+    EXPECT_EQ(openStatus("Software\\After", kKeyRead), RegStatus::kNotFound);
+}
+
+TEST_F(RegHive, RestrictAndGrantDecideWhetherAllRightsOpen) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\n"), "");
+
+    ASSERT_EQ(setKeyRightsAt(hive_, "Software\\Lyrano\\Lyro", kKeyRead), RegStatus::kSuccess);
+    EXPECT_EQ(openStatus("Software\\Lyrano\\Lyro", kKeyAllAccess), RegStatus::kAccessDenied);
+    EXPECT_EQ(openStatus("Software\\Lyrano\\Lyro", kKeyRead), RegStatus::kSuccess);
+    EXPECT_EQ(openStatus("Software\\Lyrano", kKeyAllAccess), RegStatus::kSuccess);
+
+    ASSERT_EQ(setKeyRightsAt(hive_, "Software\\Lyrano\\Lyro", kKeyAllAccess), RegStatus::kSuccess);
+    EXPECT_EQ(openStatus("Software\\Lyrano\\Lyro", kKeyAllAccess), RegStatus::kSuccess);
+}
+
+TEST_F(RegHive, RightsOfMissingKeyOrRootDoNotChange) {
+    EXPECT_EQ(setKeyRightsAt(hive_, "Software\\Missing", kKeyRead), RegStatus::kNotFound);
+    EXPECT_EQ(openStatus("Software", kKeyRead), RegStatus::kNotFound);
+    EXPECT_EQ(setKeyRightsAt(hive_, "", kKeyRead), RegStatus::kAccessDenied);
+    EXPECT_EQ(openStatus("", kKeyAllAccess), RegStatus::kSuccess);
+}
+
+TEST_F(RegHive, SubtreeRemovalStopsAtAKeyThatResists) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\T\\a]\n"
+                               "[HKEY_CURRENT_USER\\Software\\T\\b\\c]\n"),
+              "");
+    ASSERT_EQ(setKeyRightsAt(hive_, "Software\\T\\b\\c", kKeyRead), RegStatus::kSuccess);
+    std::string failedPath;
+    EXPECT_EQ(deleteKeyTree(hive_, "Software\\T", &failedPath), RegStatus::kAccessDenied);
+    EXPECT_EQ(failedPath, "Software\\T\\b\\c");
+    EXPECT_EQ(openStatus("Software\\T\\a", kKeyRead), RegStatus::kNotFound);
+    EXPECT_EQ(openStatus("Software\\T\\b\\c", kKeyRead), RegStatus::kSuccess);
+
+    ASSERT_EQ(setKeyRightsAt(hive_, "Software\\T\\b\\c", kKeyAllAccess), RegStatus::kSuccess);
+    EXPECT_EQ(deleteKeyTree(hive_, "Software\\T"), RegStatus::kSuccess);
+    EXPECT_EQ(openStatus("Software\\T", kKeyRead), RegStatus::kNotFound);
+    EXPECT_EQ(openStatus("Software", kKeyRead), RegStatus::kSuccess);
+}
+
+}  // namespace
+}  // namespace lreset

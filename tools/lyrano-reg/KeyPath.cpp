@@ -1,0 +1,108 @@
+#include "KeyPath.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "Hive.h"
+#include "RegName.h"
+
+namespace lreset {
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+        return upper(x) == upper(y);
+    });
+}
+
+bool namesCurrentUser(std::string_view root) {
+    return equalsNoCase(root, kCurrentUserRoot) || equalsNoCase(root, "HKCU");
+}
+
+bool namesOtherRoot(std::string_view root) {
+    static constexpr std::array<std::string_view, 4> kShortRoots = {"HKLM", "HKCR", "HKU", "HKCC"};
+    if (root.size() >= 5 && equalsNoCase(root.substr(0, 5), "HKEY_")) {
+        return true;
+    }
+    return std::any_of(kShortRoots.begin(), kShortRoots.end(),
+                       [root](std::string_view r) { return equalsNoCase(root, r); });
+}
+
+// Checks the part below the root and joins its names again, which drops trailing backslashes.
+KeyPathResult belowRoot(std::string_view rest) {
+    std::vector<std::string> names;
+    switch (splitKeyPath(rest, &names)) {
+        case RegStatus::kSuccess:
+            break;
+        case RegStatus::kBadPathName:
+            return {{}, "empty key name in the path (two backslashes in a row)"};
+        default: {
+            const bool utf8 = utf16Length(rest).has_value();
+            return {
+                {},
+                utf8 ? "key name longer than " + std::to_string(kMaxKeyNameLength) + " characters"
+                     : std::string("key path is not valid text")};
+        }
+    }
+    if (names.size() > kMaxKeyDepth) {
+        return {{}, "key path deeper than " + std::to_string(kMaxKeyDepth) + " levels"};
+    }
+    KeyPathResult result;
+    for (const std::string& name : names) {
+        result.path = childKeyPath(result.path, name);
+    }
+    return result;
+}
+
+KeyPathResult parseWithRoot(std::string_view text, std::string_view noRootMessage) {
+    const std::size_t slash = text.find('\\');
+    const std::string_view root = text.substr(0, slash);
+    if (namesCurrentUser(root)) {
+        return belowRoot(slash == std::string_view::npos ? std::string_view{}
+                                                         : text.substr(slash + 1));
+    }
+    if (namesOtherRoot(root)) {
+        return {{}, "key outside HKEY_CURRENT_USER: the hive holds only the current user's keys"};
+    }
+    return {{}, std::string(noRootMessage)};
+}
+
+}  // namespace
+
+KeyPathResult parseRootedKeyPath(std::string_view text) {
+    return parseWithRoot(text, "key path must start with HKEY_CURRENT_USER");
+}
+
+KeyPathResult parseKeyArgument(std::string_view text) {
+    if (!text.empty() && text.front() == '\\') {
+        return belowRoot(text.substr(1));
+    }
+    return parseWithRoot(text, "key path must start with \\ or HKEY_CURRENT_USER");
+}
+
+std::string displayKeyPath(std::string_view path) {
+    return "\\" + std::string(path);
+}
+
+std::string rootedKeyPath(std::string_view path) {
+    std::string rooted(kCurrentUserRoot);
+    if (!path.empty()) {
+        rooted += '\\';
+        rooted += path;
+    }
+    return rooted;
+}
+
+std::string childKeyPath(std::string_view path, std::string_view name) {
+    std::string child(path);
+    if (!child.empty()) {
+        child += '\\';
+    }
+    child += name;
+    return child;
+}
+
+}  // namespace lreset
