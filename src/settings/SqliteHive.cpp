@@ -1,10 +1,11 @@
 // SqliteHive: the hive as an SQLite file.
 //
 // Layout (user_version 1): one row per key in `keys` (the root has id 1 and no parent), one row
-// per value in `key_values`. Every name is stored as first written and, beside it, in its
-// folded form, which carries the uniqueness and the sort order. Ids are never reused
-// (AUTOINCREMENT), so a handle whose row has gone knows its key was deleted. Each key counts its
-// subkeys, so that enumerating from either end costs the same whatever the key holds.
+// per value in `key_values`, clustered by key so that writing a value touches one page; `seq`
+// keeps the order in which a key's values were created. Every name is stored as first written and,
+// beside it, in its folded form, which carries the uniqueness and the sort order. Ids are never
+// reused (AUTOINCREMENT), so a handle whose row has gone knows its key was deleted. Each key counts
+// its subkeys, so that enumerating from either end costs the same whatever the key holds.
 #include "SqliteHive.h"
 
 #include <sqlite3.h>
@@ -149,10 +150,8 @@ enum class SqliteHive::Sql : int {
     kDeleteKey,
     kSetRights,
     kValueNames,
-    kFindValue,
     kQueryValue,
-    kUpdateValue,
-    kInsertValue,
+    kPutValue,
     kValueAt,
     kDeleteValue,
     kCount
@@ -177,11 +176,12 @@ constexpr std::array<const char*, static_cast<int>(SqliteHive::Sql::kCount)> kSt
     "DELETE FROM keys WHERE id = ?1",
     "UPDATE keys SET rights = ?2 WHERE id = ?1",
     "SELECT name FROM key_values WHERE key = ?1",
-    "SELECT id FROM key_values WHERE key = ?1 AND fold = ?2",
     "SELECT name, type, data FROM key_values WHERE key = ?1 AND fold = ?2",
-    "UPDATE key_values SET type = ?2, data = ?3 WHERE id = ?1",
-    "INSERT INTO key_values(key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5)",
-    "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    // Replacing keeps the value's place in the creation order and its first spelling.
+    "INSERT INTO key_values(key, fold, seq, name, type, data) VALUES (?1, ?2, "
+    "(SELECT coalesce(max(seq), 0) + 1 FROM key_values WHERE key = ?1), ?3, ?4, ?5) "
+    "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2",
     "DELETE FROM key_values WHERE key = ?1 AND fold = ?2",
 };
 
@@ -298,13 +298,13 @@ bool SqliteHive::createFile() {
                                "  subkeys INTEGER NOT NULL DEFAULT 0);"
                                "CREATE UNIQUE INDEX keys_by_parent ON keys(parent, fold);"
                                "CREATE TABLE key_values ("
-                               "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
                                "  key INTEGER NOT NULL REFERENCES keys(id),"
-                               "  name TEXT NOT NULL,"
                                "  fold TEXT NOT NULL,"
+                               "  seq INTEGER NOT NULL,"
+                               "  name TEXT NOT NULL,"
                                "  type INTEGER NOT NULL,"
-                               "  data BLOB NOT NULL);"
-                               "CREATE UNIQUE INDEX values_by_key ON key_values(key, fold);"
+                               "  data BLOB NOT NULL,"
+                               "  PRIMARY KEY (key, fold)) WITHOUT ROWID;"
                                "INSERT INTO keys(id, parent, name, fold) VALUES (1, NULL, '', '');"
                                "COMMIT;";
     if (rc == SQLITE_OK) {
@@ -765,24 +765,13 @@ RegStatus SqliteHive::setValue(HiveKey key, std::string_view name, std::uint32_t
         if (!keyRow(handle.keyId)) {
             return RegStatus::kKeyDeleted;
         }
-        Query find = query(Sql::kFindValue);
-        find.bind(1, handle.keyId).bind(2, std::string_view(fold));
-        if (find.step()) {
-            // Replacing keeps the value's place in the creation order and its first spelling.
-            query(Sql::kUpdateValue)
-                .bind(1, find.integer(0))
-                .bind(2, std::int64_t{type})
-                .bind(3, data)
-                .run();
-        } else {
-            query(Sql::kInsertValue)
-                .bind(1, handle.keyId)
-                .bind(2, name)
-                .bind(3, std::string_view(fold))
-                .bind(4, std::int64_t{type})
-                .bind(5, data)
-                .run();
-        }
+        query(Sql::kPutValue)
+            .bind(1, handle.keyId)
+            .bind(2, std::string_view(fold))
+            .bind(3, name)
+            .bind(4, std::int64_t{type})
+            .bind(5, data)
+            .run();
         return RegStatus::kSuccess;
     });
 }
