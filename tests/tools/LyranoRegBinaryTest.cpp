@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct Outcome {
     std::string err;
 };
 
-class LyranoRegBinary : public testing::Test {
+class LyranoRegBinary : public ::testing::Test {
   protected:
     // Runs lyrano-reg with `args` (shell words; single-quote what holds backslashes) on the hive
     // in the temporary folder, feeding `input` on standard input.
@@ -43,7 +43,7 @@ class LyranoRegBinary : public testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    TempDir dir_;
+    lreset::testing::TempFolder dir_;
 };
 
 const std::string kLyranoBefore =

@@ -7,13 +7,13 @@
 
 #include "LyranoReg.h"
 #include "ResetProcedure.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TerminalPrompt.h"
 
 namespace lreset {
 namespace {
 
-class LyranoRegRun : public testing::Test {
+class LyranoRegRun : public ::testing::Test {
   protected:
     struct Result {
         int status;
@@ -31,7 +31,7 @@ class LyranoRegRun : public testing::Test {
         return {status, out.str(), err.str()};
     }
 
-    TempDir dir_;
+    lreset::testing::TempFolder dir_;
 };
 
 const std::string kFiveLines =
@@ -51,7 +51,7 @@ void PrintTo(const Confirmation& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LyranoRegReset : public LyranoRegRun, public testing::WithParamInterface<Confirmation> {};
+class LyranoRegReset : public LyranoRegRun, public ::testing::WithParamInterface<Confirmation> {};
 
 TEST_P(LyranoRegReset, GoesOnOnlyWhenConfirmed) {
     const Confirmation& c = GetParam();
@@ -72,18 +72,18 @@ TEST_P(LyranoRegReset, GoesOnOnlyWhenConfirmed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LyranoRegReset,
-    testing::Values(Confirmation{"Ok", "ok\n", true, false, true},
-                    Confirmation{"YesInCapitals", "  YES \r\n", true, false, true},
-                    Confirmation{"O", "o\n", true, false, true},
-                    Confirmation{"Y", "y\n", true, false, true},
-                    Confirmation{"No", "no\n", true, false, false},
-                    Confirmation{"Okay", "okay\n", true, false, false},
-                    Confirmation{"EmptyLine", "\n", true, false, false},
-                    Confirmation{"EndOfInput", "", true, false, false},
-                    Confirmation{"NoTerminal", "yes\n", false, false, false},
-                    Confirmation{"YesFlag", "", false, true, true},
-                    Confirmation{"YesFlagOnTerminal", "no\n", true, true, true}),
-    [](const testing::TestParamInfo<Confirmation>& param) { return param.param.name; });
+    ::testing::Values(Confirmation{"Ok", "ok\n", true, false, true},
+                      Confirmation{"YesInCapitals", "  YES \r\n", true, false, true},
+                      Confirmation{"O", "o\n", true, false, true},
+                      Confirmation{"Y", "y\n", true, false, true},
+                      Confirmation{"No", "no\n", true, false, false},
+                      Confirmation{"Okay", "okay\n", true, false, false},
+                      Confirmation{"EmptyLine", "\n", true, false, false},
+                      Confirmation{"EndOfInput", "", true, false, false},
+                      Confirmation{"NoTerminal", "yes\n", false, false, false},
+                      Confirmation{"YesFlag", "", false, true, true},
+                      Confirmation{"YesFlagOnTerminal", "no\n", true, true, true}),
+    [](const ::testing::TestParamInfo<Confirmation>& param) { return param.param.name; });
 
 struct Misuse {
     const char* name;
@@ -96,7 +96,7 @@ void PrintTo(const Misuse& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LyranoRegMisuse : public LyranoRegRun, public testing::WithParamInterface<Misuse> {};
+class LyranoRegMisuse : public LyranoRegRun, public ::testing::WithParamInterface<Misuse> {};
 
 TEST_P(LyranoRegMisuse, FailsWithOneLine) {
     const Result result = run(GetParam().args);
@@ -107,7 +107,7 @@ TEST_P(LyranoRegMisuse, FailsWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LyranoRegMisuse,
-    testing::Values(
+    ::testing::Values(
         Misuse{"NoCommand", {}, "no command given (see lyrano-reg --help)"},
         Misuse{
             "UnknownCommand", {"frobnicate"}, "unknown command frobnicate (see lyrano-reg --help)"},
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"MissingImportFile",
                {"import", "/nonexistent/lyrano.reg"},
                "/nonexistent/lyrano.reg: cannot be opened"}),
-    [](const testing::TestParamInfo<Misuse>& param) { return param.param.name; });
+    [](const ::testing::TestParamInfo<Misuse>& param) { return param.param.name; });
 
 TEST_F(LyranoRegRun, HelpShowsUsageAndSucceeds) {
     const Result result = run({"--help"});

@@ -11,7 +11,7 @@
 #include "RegTextReader.h"
 #include "RegTextWriter.h"
 #include "SqliteHive.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace lreset {
 namespace {
@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 
-class RegHive : public testing::Test {
+class RegHive : public ::testing::Test {
   protected:
     // Parses and applies `text`; the parse or apply failure as "line: message", or "".
     std::string import(std::string_view text) {
@@ -49,7 +49,7 @@ class RegHive : public testing::Test {
         return status;
     }
 
-    TempDir dir_;
+    lreset::testing::TempFolder dir_;
     SqliteHive hive_{dir_.path() / "hkcu.sqlite"};
 };
 
@@ -66,7 +66,7 @@ void PrintTo(const RoundTrip& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RegHiveRoundTrip : public RegHive, public testing::WithParamInterface<RoundTrip> {};
+class RegHiveRoundTrip : public RegHive, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(RegHiveRoundTrip, StoresTheBytesAndExportsTheSameText) {
     const std::string text =
@@ -94,7 +94,7 @@ Bytes sequence(std::uint8_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RegHiveRoundTrip,
-    testing::Values(
+    ::testing::Values(
         RoundTrip{"StringWithQuotesAndBackslashes",
                   "\"Path\"=\"C:\\\\Lyrano\\\\\\\"x\\\"\"",
                   "Path",
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\\\n"
                   "  2f,30,31,32,33,34,35,36,37,38,39,3a,3b",
                   "Long", kRegBinary, sequence(60)}),
-    [](const testing::TestParamInfo<RoundTrip>& param) { return param.param.name; });
+    [](const ::testing::TestParamInfo<RoundTrip>& param) { return param.param.name; });
 
 TEST_F(RegHive, ExportWalksKeysDepthFirstInCaseBlindOrder) {
     ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\b]\n"
@@ -242,7 +242,7 @@ void PrintTo(const Malformed& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RegHiveRefusal : public RegHive, public testing::WithParamInterface<Malformed> {};
+class RegHiveRefusal : public RegHive, public ::testing::WithParamInterface<Malformed> {};
 
 TEST_P(RegHiveRefusal, LeavesTheHiveAsItWas) {
     ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\n"
@@ -264,7 +264,7 @@ TEST_P(RegHiveRefusal, LeavesTheHiveAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RegHiveRefusal,
-    testing::Values(
+    ::testing::Values(
         Malformed{"UnterminatedString", "\"s\"=\"abc",
                   "unterminated quoted text: the closing '\"' is missing"},
         Malformed{"DwordNineDigits", "\"d\"=dword:000000001",
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"JunkLine", "junk",
                   "unexpected text \"junk\": expected [KEY], \"name\"=value, @=value or a ; "
                   "comment"}),
-    [](const testing::TestParamInfo<Malformed>& param) { return param.param.name; });
+    [](const ::testing::TestParamInfo<Malformed>& param) { return param.param.name; });
 
 TEST_F(RegHive, BadHeaderChangesNothing) {
     const std::string before = exported();
