@@ -6,6 +6,7 @@
 
 #include "EnableSwitch.h"
 #include "Exception.h"
+#include "FailureText.h"
 #include "Hive.h"
 #include "KeyPath.h"
 #include "KeyRights.h"
@@ -76,14 +77,6 @@ struct Failure {
 
 // As lreset's failure display shows a message: with a full stop added when its last byte,
 // unsigned, sorts above '.'.
-std::string shownMessage(std::string_view message) {
-    std::string shown(message);
-    if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.') {
-        shown += '.';
-    }
-    return shown;
-}
-
 class NoSwitch final : public EnableSwitch {
   public:
     void setEnabled(bool) override {}
@@ -269,7 +262,7 @@ int resetCommand(const Arguments& args, ToolStreams& io) {
     try {
         runResetProcedure(*hive, log, prompt);
     } catch (const Exception& e) {
-        throw Failure{shownMessage(e.Message())};
+        throw Failure{failureText(e.Message())};
     }
     if (!prompt.confirmed()) {
         io.err << "lyrano-reg: reset not confirmed, nothing was changed"
@@ -325,7 +318,7 @@ int runLyranoReg(const std::vector<std::string>& args, ToolStreams& io) {
     } catch (const Failure& failure) {
         message = failure.message;
     } catch (const Exception& e) {
-        message = shownMessage(e.Message());
+        message = failureText(e.Message());
     } catch (const std::exception& e) {
         message = e.what();
     }
