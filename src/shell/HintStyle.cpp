@@ -1,0 +1,13 @@
+#include "HintStyle.h"
+
+namespace lreset {
+
+int HintStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const {
+    if (hint == SH_ToolTip_WakeUpDelay) {
+        return kWakeUpDelayMs;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+}  // namespace lreset
