@@ -1,0 +1,82 @@
+// The real lreset program, run as a child process with a stand-in user (the lresetdriver
+// plugin) on a hive of its own: every way it ends gives exit code 0, and a start-up failure
+// shows one failure box and no window.
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ProcessEndingTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void endsWithExitCodeZero_data();
+    void endsWithExitCodeZero();
+};
+
+void ProcessEndingTest::endsWithExitCodeZero_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withoutImagePlugins");
+    QTest::addColumn<QString>("expected");  // the driver's report, one line per entry
+
+    const QString opened = QStringLiteral("shown Reinit Lyrano\nlog Database found");
+    QTest::newRow("close box") << "close" << QStringList{} << false << opened;
+    QTest::newRow("EXIT button") << "exit" << QStringList{} << false << opened;
+    QTest::newRow("arguments are ignored")
+        << "close" << QStringList{"--reset", "-x", "settings.reg"} << false << opened;
+    QTest::newRow("start-up failure")
+        << "close" << QStringList{} << true
+        << "box lreset|Cannot read the picture :/logo.gif: Unsupported image format.|3|1";
+}
+
+void ProcessEndingTest::endsWithExitCodeZero() {
+    QFETCH(QString, action);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withoutImagePlugins);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LRESET_DRIVER_PLUGINS));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("lresetdriver:") + action);
+
+    QString program = QStringLiteral(LRESET_BINARY);
+    if (withoutImagePlugins) {
+        // A copy of the program whose qt.conf sends Qt to an empty plugin folder: the GIF and
+        // JPEG readers are missing, while the platform plugin is still found.
+        const QString copy = folder.filePath(QStringLiteral("lreset"));
+        QVERIFY(QFile::copy(program, copy));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("no-plugins")));
+        QFile conf(folder.filePath(QStringLiteral("qt.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Text));
+        conf.write("[Paths]\nPlugins = " + QFile::encodeName(folder.filePath("no-plugins")) + "\n");
+        conf.close();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"),
+                   QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+        program = copy;
+    }
+
+    QProcess lreset;
+    lreset.setProcessEnvironment(env);
+    lreset.setProcessChannelMode(QProcess::SeparateChannels);
+    lreset.start(program, arguments);
+    QVERIFY2(lreset.waitForStarted(), qPrintable(lreset.errorString()));
+    if (!lreset.waitForFinished(30000)) {
+        lreset.kill();
+        lreset.waitForFinished();
+        QFAIL(qPrintable(QStringLiteral("lreset did not end; it reported:\n") +
+                         QString::fromLocal8Bit(lreset.readAllStandardOutput())));
+    }
+    const QString report = QString::fromLocal8Bit(lreset.readAllStandardOutput()).trimmed();
+    QVERIFY2(lreset.exitStatus() == QProcess::NormalExit,
+             qPrintable(QString::fromLocal8Bit(lreset.readAllStandardError())));
+    QCOMPARE(lreset.exitCode(), 0);
+    QCOMPARE(report, expected);
+}
+
+QTEST_GUILESS_MAIN(ProcessEndingTest)
+#include "ProcessEndingTest.moc"
