@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -406,21 +407,34 @@ void SqliteHive::open() {
     // A damaged file is refused before anything is written to it: SQLite would otherwise go on
     // writing around the damage.
     std::string verdict;
+    int step = SQLITE_OK;
     {
         sqlite3_stmt* raw_check = nullptr;
-        int step = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &raw_check, nullptr);
+        step = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &raw_check, nullptr);
         StmtPtr quickCheck(raw_check);
         if (step == SQLITE_OK) {
             step = sqlite3_step(quickCheck.get());
         }
         if (step == SQLITE_ROW) {
             verdict = reinterpret_cast<const char*>(sqlite3_column_text(quickCheck.get(), 0));
+        } else if (sqlite3_extended_errcode(db_.get()) == SQLITE_READONLY_DIRECTORY) {
+            // SQLite's own words ("attempt to write a readonly database") would puzzle someone
+            // who only asked to read.
+            verdict = "its folder may not be written, and the hive's write-ahead log lives there";
         } else {
             verdict = sqlite3_errmsg(db_.get());
         }
     }
     sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (step != SQLITE_ROW && statusOf(step) != RegStatus::kHiveCorrupt) {
+        // Not damage: the check could not run at all, as when a hive's folder may not be
+        // written and SQLite cannot make the files it reads a WAL hive with.
+        markUnusable(statusOf(step), "cannot be read: " + verdict);
+        return;
+    }
     if (verdict != "ok") {
+        // SQLite's report runs over several lines; the reason is shown as one.
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
         markUnusable(RegStatus::kHiveCorrupt, "is damaged: " + verdict);
         return;
     }

@@ -1,0 +1,176 @@
+// Lyrano and lreset on one hive at the same time: a second process writing its settings while
+// resets run loses none of them, and a hive held by someone else for too long makes a call fail
+// cleanly rather than wait for ever or change half of what it meant to.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "HiveProbe.h"
+#include "SqliteHive.h"
+#include "TempFolder.h"
+
+namespace lreset {
+namespace {
+
+using testing::HiveProbe;
+using namespace std::chrono_literals;
+
+constexpr int kResets = 100;
+constexpr int kWrites = 10000;
+constexpr int kPauseMs = 5;
+
+// "span FIRST LAST" from a hive_torture run: when its first call began and its last one ended.
+std::pair<long long, long long> spanOf(const std::string& output) {
+    long long first = 0;
+    long long last = -1;
+    const auto at = output.rfind("span ");
+    if (at != std::string::npos) {
+        std::sscanf(output.c_str() + at, "span %lld %lld", &first, &last);
+    }
+    return {first, last};
+}
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t dwordOf(const HiveValue& v) {
+    return v.data.size() == 4 ? static_cast<std::uint32_t>(v.data[0] | (v.data[1] << 8) |
+                                                           (v.data[2] << 16) | (v.data[3] << 24))
+                              : 0xFFFFFFFFu;
+}
+
+TEST(ConcurrentWriterTest, ValuesWrittenDuringResetsAreAllKept) {
+    testing::TempFolder folder;
+    const auto file = folder / "hkcu.sqlite";
+    {
+        SqliteHive hive(file);
+        HiveProbe(hive).setDword("\\Software\\Lyrano\\Ldir\\SizePos", "Width", 1280);
+    }
+    // The writer first, then the resets, spaced out so that they fall among its writes.
+    testing::ChildProcess writer(HIVE_TORTURE, {"write", file.string(), std::to_string(kWrites)});
+    ASSERT_TRUE(writer.waitForOutput("ready\n", 30s)) << writer.output();
+    testing::ChildProcess resets(
+        HIVE_TORTURE, {"reset", file.string(), std::to_string(kResets), std::to_string(kPauseMs)});
+    const auto writerStatus = writer.wait(170s);
+    const auto resetStatus = resets.wait(170s);
+    ASSERT_EQ(writerStatus, 0) << "the writer did not finish";
+    ASSERT_EQ(resetStatus, 0) << "the resets did not finish";
+
+    int written = 0;
+    int busy = -1;
+    long resetsDone = 0;
+    long resetsFailed = -1;
+    SqliteHive hive(file);
+    ASSERT_EQ(hive.unusableReason(), "");
+    std::istringstream lines(writer.output());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ok ", 0) == 0) {
+            const auto bar1 = line.find('|');
+            const auto bar2 = line.find('|', bar1 + 1);
+            const std::string path = line.substr(3, bar1 - 3);
+            const std::string name = line.substr(bar1 + 1, bar2 - bar1 - 1);
+            const auto value = static_cast<std::uint32_t>(std::stoul(line.substr(bar2 + 1)));
+            HiveKey key = 0;
+            HiveValue stored;
+            ASSERT_EQ(hive.openKey(kHkeyCurrentUser, path, kKeyRead, &key), RegStatus::kSuccess)
+                << path;
+            EXPECT_EQ(hive.queryValue(key, name, &stored), RegStatus::kSuccess) << name;
+            EXPECT_EQ(dwordOf(stored), value) << name;
+            hive.closeKey(key);
+            ++written;
+        } else if (line.starts_with("written ")) {
+            std::sscanf(line.c_str(), "written %*d busy %d", &busy);
+        }
+    }
+    std::sscanf(resets.output().substr(resets.output().find("resets")).c_str(),
+                "resets %ld failed %ld", &resetsDone, &resetsFailed);
+    const auto [writerFirst, writerLast] = spanOf(writer.output());
+    const auto [resetsFirst, resetsLast] = spanOf(resets.output());
+    const long long overlapMs =
+        std::min(writerLast, resetsLast) - std::max(writerFirst, resetsFirst);
+    EXPECT_GT(overlapMs, 0) << "the resets did not run while the writer wrote";
+    EXPECT_EQ(written + busy, kWrites);
+    EXPECT_EQ(resetsDone + resetsFailed, kResets);
+    EXPECT_GT(written, 0);
+    EXPECT_GT(resetsDone, 0);
+    // The last reset that went through left SizePos's four at their defaults.
+    EXPECT_EQ(dwordOf(*HiveProbe(hive).value("\\Software\\Lyrano\\Ldir\\SizePos", "Width")), 640u);
+    std::printf(
+        "concurrent writer: %d of %d values written and all kept, %d refused as busy; "
+        "%ld of %d resets done, %ld failed; %lld ms of the writer's %lld ms shared with resets\n",
+        written, kWrites, busy, resetsDone, kResets, resetsFailed, overlapMs,
+        writerLast - writerFirst);
+}
+
+// A connection of another program that holds the write lock of the hive past the busy wait.
+class LockedHiveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HiveProbe(hive_).setDword("\\Software\\Lyrano\\Lyro", "Top", 1);
+        ASSERT_EQ(sqlite3_open_v2(file_.string().c_str(), &other_, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void TearDown() override { sqlite3_close(other_); }
+
+    std::string snapshot() { return readAll(file_) + "|wal|" + readAll(file_.string() + "-wal"); }
+
+    testing::TempFolder folder_;
+    std::filesystem::path file_ = folder_ / "hkcu.sqlite";
+    SqliteHive hive_{file_};
+    sqlite3* other_ = nullptr;
+};
+
+TEST_F(LockedHiveTest, AWriteGivesUpAfterTheBusyWaitAndChangesNothing) {
+    HiveKey lyro = 0;
+    ASSERT_EQ(hive_.openKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro", kKeyAllAccess, &lyro),
+              RegStatus::kSuccess);
+    const std::uint8_t two[4] = {2, 0, 0, 0};
+    HiveKey created = 0;
+    const std::pair<const char*, std::function<RegStatus()>> writes[] = {
+        {"setValue", [&] { return hive_.setValue(lyro, "Top", kRegDword, two); }},
+        {"createKey with keys in between",
+         [&] {
+             return hive_.createKey(kHkeyCurrentUser, "Software\\New\\Deeper", kKeyAllAccess,
+                                    &created, nullptr);
+         }},
+        {"deleteKey", [&] { return hive_.deleteKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro"); }},
+    };
+    const std::string before = snapshot();
+    int refused = 0;
+    for (const auto& [what, write] : writes) {
+        const auto start = std::chrono::steady_clock::now();
+        const RegStatus status = write();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(status, RegStatus::kBusy) << what;
+        // It did wait for the other program, and then it did stop waiting.
+        EXPECT_GE(waited, std::chrono::milliseconds(SqliteHive::kBusyTimeoutMs / 2)) << what;
+        EXPECT_LT(waited, std::chrono::milliseconds(SqliteHive::kBusyTimeoutMs * 5)) << what;
+        refused += status == RegStatus::kBusy ? 1 : 0;
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    // Readers are not held up by a writer, and once the lock goes, writes go through again.
+    HiveProbe probe(hive_);
+    EXPECT_EQ(probe.values("\\Software\\Lyrano\\Lyro"), std::vector<std::string>{"Top=dword:1"});
+    EXPECT_FALSE(probe.exists("\\Software\\New"));
+    ASSERT_EQ(sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(hive_.setValue(lyro, "Top", kRegDword, two), RegStatus::kSuccess);
+    EXPECT_EQ(probe.values("\\Software\\Lyrano\\Lyro"), std::vector<std::string>{"Top=dword:2"});
+    std::printf("busy hive: %d writes refused with kBusy, nothing changed\n", refused);
+}
+
+}  // namespace
+}  // namespace lreset
