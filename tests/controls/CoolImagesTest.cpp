@@ -49,7 +49,8 @@ void CoolImagesTest::unreadablePictureThrows_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("missing file") << QStringLiteral("missing.jpg") << QByteArray();
     QTest::newRow("not a picture")
-        << QStringLiteral("noise.jpg") << QByteArray("\xFF\xD8\xFF\x01 not a JPEG at all", 24);
+        << QStringLiteral("noise.jpg")
+        << QByteArray::fromHex("FFD8FF01") + QByteArray(" not a JPEG at all");
     QTest::newRow("empty file") << QStringLiteral("empty.jpg") << QByteArray("");
 }
 
