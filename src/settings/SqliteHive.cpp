@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -186,6 +186,11 @@ constexpr std::array<const char*, static_cast<int>(SqliteHive::Sql::kCount)> kSt
     "DELETE FROM key_values WHERE key = ?1 AND fold = ?2",
 };
 
+// Names every column that the statements above use; it prepares only on a hive of ours.
+constexpr const char* kLayoutCheck =
+    "SELECT k.id, k.parent, k.name, k.fold, k.rights, k.subkeys, "
+    "v.key, v.fold, v.seq, v.name, v.type, v.data FROM keys AS k, key_values AS v LIMIT 0";
+
 }  // namespace
 
 void SqliteHive::DbCloser::operator()(sqlite3* db) const {
@@ -351,21 +356,28 @@ void SqliteHive::open() {
 
     // Look at the header before SQLite does anything with the file: opening a database
     // read-write may switch its journal, and a file that is not ours must stay as it is.
+    // (C stdio rather than a stream: a stream would bring the locale machinery into memory at
+    // start-up for the sake of 100 bytes.)
     std::array<unsigned char, 100> header{};
     {
-        std::ifstream in(file_, std::ios::binary);
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file_.c_str(), "rb"),
+                                                                 &std::fclose);
         if (!in) {
             markUnusable(RegStatus::kHiveIoFailed,
                          std::string("cannot be read: ") + std::strerror(errno));
             return;
         }
-        in.read(reinterpret_cast<char*>(header.data()), header.size());
-        if (in.gcount() == 0) {
+        const std::size_t got = std::fread(header.data(), 1, header.size(), in.get());
+        if (got == 0 && std::ferror(in.get())) {
+            markUnusable(RegStatus::kHiveIoFailed,
+                         std::string("cannot be read: ") + std::strerror(errno));
+            return;
+        }
+        if (got == 0) {
             markUnusable(RegStatus::kHiveCorrupt, "is empty, not a settings hive");
             return;
         }
-        if (in.gcount() < static_cast<std::streamsize>(header.size()) ||
-            std::memcmp(header.data(), "SQLite format 3", 16) != 0) {
+        if (got < header.size() || std::memcmp(header.data(), "SQLite format 3", 16) != 0) {
             markUnusable(RegStatus::kHiveCorrupt, "is not a settings hive (not an SQLite file)");
             return;
         }
@@ -438,15 +450,15 @@ void SqliteHive::open() {
         markUnusable(RegStatus::kHiveCorrupt, "is damaged: " + verdict);
         return;
     }
-    try {
-        // Every statement is prepared once, now, which also proves the tables are ours.
-        for (int i = 0; i < static_cast<int>(Sql::kCount); ++i) {
-            statement(static_cast<Sql>(i));
-        }
-    } catch (const SqlFailure& failure) {
+    // The tables must be ours, every column of them; the statements themselves are prepared
+    // when first used, since most runs of lreset need only a few of them.
+    sqlite3_stmt* raw_layout = nullptr;
+    const int layout = sqlite3_prepare_v2(db_.get(), kLayoutCheck, -1, &raw_layout, nullptr);
+    const StmtPtr layoutCheck(raw_layout);
+    if (layout != SQLITE_OK) {
         markUnusable(RegStatus::kHiveCorrupt,
                      std::string("does not hold the tables of a settings hive: ") +
-                         sqlite3_errstr(failure.code));
+                         sqlite3_errmsg(db_.get()));
         return;
     }
     sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);

@@ -140,6 +140,13 @@ const BadStore kBadStores[] = {
      [](const fs::path&, const fs::path& file) {
          execSql(file, "CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine');");
      }},
+    {"OurMarksOnAnotherLayout",
+     [](const fs::path&, const fs::path& file) {
+         execSql(file, "PRAGMA application_id = " + std::to_string(SqliteHive::kApplicationId) +
+                           "; PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion) +
+                           "; CREATE TABLE keys(id INTEGER PRIMARY KEY, name TEXT);"
+                           " CREATE TABLE key_values(key INTEGER, name TEXT);");
+     }},
     {"NewerHive",
      [](const fs::path&, const fs::path& file) {
          makeHive(file);
