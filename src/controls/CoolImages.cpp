@@ -1,15 +1,23 @@
 #include "CoolImages.h"
 
 #include <QImageReader>
+#include <utility>
 
 #include "Exception.h"
 
 TCoolImages::TCoolImages(QObject* parent) : QObject(parent) {}
 
-int TCoolImages::add(const QImage& picture) {
-    items_.push_back(Item{picture, QPixmap::fromImage(picture)});
+int TCoolImages::add(QImage picture) {
+    items_.push_back(itemFor(std::move(picture)));
     emit changed();
     return count() - 1;
+}
+
+// The picture is read back from the bitmap, which then shares its pixels instead of holding a
+// second copy of them: a decoded wallpaper is half a megabyte.
+TCoolImages::Item TCoolImages::itemFor(QImage picture) {
+    QPixmap bitmap = QPixmap::fromImage(std::move(picture));
+    return Item{bitmap.toImage(), bitmap};
 }
 
 int TCoolImages::addFromFile(const QString& path) {
@@ -20,16 +28,14 @@ int TCoolImages::addFromFile(const QString& path) {
                                     .arg(path, reader.errorString())
                                     .toStdString());
     }
-    return add(picture);
+    return add(std::move(picture));
 }
 
 void TCoolImages::setPicture(int index, const QImage& picture) {
     if (index < 0 || index >= count()) {
         return;
     }
-    Item& item = items_[static_cast<std::size_t>(index)];
-    item.picture = picture;
-    item.bitmap = QPixmap::fromImage(picture);
+    items_[static_cast<std::size_t>(index)] = itemFor(picture);
     emit changed();
 }
 

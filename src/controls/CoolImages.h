@@ -22,7 +22,7 @@ class TCoolImages : public QObject {
 
     // Appends an item holding `picture` and returns its index. A null picture makes an item
     // whose bitmap is empty.
-    int add(const QImage& picture);
+    int add(QImage picture);
 
     // Reads the picture at `path` (a file or a ":/" resource) at full size and appends it;
     // returns its index. Throws lreset::Exception, naming the path and the reason, when the
@@ -50,6 +50,7 @@ class TCoolImages : public QObject {
         QImage picture;
         QPixmap bitmap;
     };
+    static Item itemFor(QImage picture);
 
     std::vector<Item> items_;
 };
