@@ -6,14 +6,17 @@
 
 #include "CoolMemo.h"
 #include "Exception.h"
+#include "FontWarmUp.h"
 #include "Lreset.h"
 #include "TApplication.h"
 #include "UserHive.h"
 #include "probe_report.h"
 
 int main(int argc, char* argv[]) {
+    lreset::FontWarmUp fonts;
     const std::unique_ptr<lreset::Hive> hive = lreset::openUserHive();
     TApplication Application(argc, argv);
+    fonts.wait();
     try {
         TApplication::setTitle(QStringLiteral("lreset"));
         Application.CreateForm(Form1, *hive);
