@@ -18,9 +18,13 @@
 //                        the Lyro key), as on a user's very first start
 //
 // The time column is lreset's; the counters give all three and lreset's ratios to the other
-// two (ratio = lreset / bare, ratio_text = lreset / text), taken round by round. The probes draw on
-// Qt's offscreen platform unless QT_QPA_PLATFORM names another one: `QT_QPA_PLATFORM=xcb xvfb-run
-// -a startup_bench` times a real X server.
+// two (ratio = lreset / bare, ratio_text = lreset / text), taken round by round.
+//
+// The probes show their windows where a user's would go: on the display the benchmark runs on
+// (`xvfb-run -a startup_bench` gives it a real X server), or on the platform QT_QPA_PLATFORM
+// names. With no display at all they draw on Qt's offscreen platform, where nothing waits for
+// a display server and start-up is all computation: the figures are smaller and the ratios
+// larger there. The platform used is in the report's context.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -87,6 +91,22 @@ class TempDir {
     fs::path path_;
 };
 
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// The Qt platform the probes run on: the one named, else the display's, else offscreen.
+std::string probePlatform() {
+    if (isSet("QT_QPA_PLATFORM")) {
+        return std::getenv("QT_QPA_PLATFORM");
+    }
+    if (isSet("WAYLAND_DISPLAY")) {
+        return "wayland";
+    }
+    return isSet("DISPLAY") ? "xcb" : "offscreen";
+}
+
 // The benchmark's own environment, with the probes' platform and configuration folder.
 std::vector<std::string> probeEnvironment(const fs::path& configHome) {
     std::vector<std::string> environment;
@@ -97,9 +117,7 @@ std::vector<std::string> probeEnvironment(const fs::path& configHome) {
             environment.emplace_back(variable);
         }
     }
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    environment.push_back(std::string("QT_QPA_PLATFORM=") +
-                          (platform != nullptr && *platform != '\0' ? platform : "offscreen"));
+    environment.emplace_back("QT_QPA_PLATFORM=").append(probePlatform());
     environment.push_back("XDG_CONFIG_HOME=" + configHome.string());
     return environment;
 }
@@ -261,6 +279,7 @@ void settleHive(const fs::path& home) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("qt_platform", probePlatform());
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
