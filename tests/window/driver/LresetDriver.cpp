@@ -90,8 +90,8 @@ class LresetDriverPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "lresetdriver.json")
 
   public:
-    QObject* create(const QString& /*key*/, const QString& specification) override {
-        return new Driver(specification);
+    QObject* create(const QString& /*key*/, const QString& parameters) override {
+        return new Driver(parameters);
     }
 };
 
