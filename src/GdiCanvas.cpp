@@ -140,10 +140,15 @@ void GdiCanvas::FillRect(const TRect& rect) {
     if (painter_ == nullptr) {
         return;
     }
+    // Cut down to what can show first: QRect cannot hold a span of more than INT_MAX pixels.
     const TRect ordered = Ordered(rect);
-    if (!IsEmpty(ordered)) {
+    const TRect visible = VisibleBounds();
+    const TRect shown{std::max(ordered.Left, visible.Left), std::max(ordered.Top, visible.Top),
+                      std::min(ordered.Right, visible.Right),
+                      std::min(ordered.Bottom, visible.Bottom)};
+    if (!IsEmpty(shown)) {
         painter_->fillRect(
-            QRect(QPoint(ordered.Left, ordered.Top), QPoint(ordered.Right - 1, ordered.Bottom - 1)),
+            QRect(QPoint(shown.Left, shown.Top), QPoint(shown.Right - 1, shown.Bottom - 1)),
             toQColor(brushColor_));
     }
 }

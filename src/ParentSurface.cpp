@@ -5,6 +5,34 @@
 #include <QWindow>
 
 namespace lreset {
+namespace {
+
+// The part of `child`'s bounds, in its parent's coordinates, that the window shows: cut by the
+// edges of every widget it lies in (a scroll area's viewport, say), less every widget stacked
+// above it or above one of those, which own their pixels as child windows own theirs. The
+// child's geometry is kept while it is hidden, so its place is known either way.
+QRegion shownArea(const QWidget& child) {
+    const QWidget* parent = child.parentWidget();
+    QRegion area(child.geometry());
+    for (const QWidget* inner = &child; !inner->isWindow() && inner->parentWidget() != nullptr;
+         inner = inner->parentWidget()) {
+        const QWidget* outer = inner->parentWidget();
+        const QPoint origin = outer == parent ? QPoint() : -parent->mapTo(outer, QPoint());
+        area &= QRect(origin, outer->size());
+        bool above = false;
+        for (const QObject* sibling : outer->children()) {
+            if (sibling == inner) {
+                above = true;
+            } else if (const auto* widget = qobject_cast<const QWidget*>(sibling);
+                       above && widget != nullptr && widget->isVisible() && !widget->isWindow()) {
+                area -= widget->geometry().translated(origin);
+            }
+        }
+    }
+    return area;
+}
+
+}  // namespace
 
 ParentSurface::ParentSurface(const QWidget& child) {
     const QWidget* parent = child.parentWidget();
@@ -17,23 +45,22 @@ ParentSurface::ParentSurface(const QWidget& child) {
     if (store == nullptr || window == nullptr) {
         return;
     }
-    // The child's geometry is kept while it is hidden, so its place is known either way.
+    const QRegion inParent = shownArea(child);
     const QPoint parentOrigin = parent->mapTo(top, QPoint(0, 0));
-    const QRect inParent = child.geometry() & parent->rect();
-    const QRect target = inParent.translated(parentOrigin);
+    const QRegion target = inParent.translated(parentOrigin);
     if (target.isEmpty()) {
         return;
     }
     store_ = store;
     window_ = window;
-    region_ = QRegion(target);
+    region_ = target;
     store_->beginPaint(region_);
     if (!painter_.begin(store_->paintDevice())) {
         store_->endPaint();
         store_ = nullptr;
         return;
     }
-    painter_.setClipRect(target);
+    painter_.setClipRegion(target);
     painter_.translate(parentOrigin + child.pos());
 }
 

@@ -1,7 +1,8 @@
 // The patch of a parent widget's surface that a windowless child covers, opened for drawing
 // outside a paint event. A Qt child widget owns no pixels: the window's backing store holds what
 // the screen shows. This class paints straight into that store, translated to the child's place
-// and clipped to the child's bounds within its parent, then flushes the patch to the screen. The
+// and clipped to the part of the child's bounds that the parent shows, less the siblings stacked
+// above the child, then flushes the patch to the screen. The
 // drawing does not depend on whether the child is visible; it lasts until the parent next repaints
 // that area, as drawing on a parent's device context would.
 //

@@ -265,15 +265,33 @@ class ControlleurPaintTest : public QObject {
         QCOMPARE(rgb(probe.brushAfter), brushAfter);
     }
 
-    // A gradient across billions of pixels draws only what shows, at once.
+    // A gradient across billions of pixels draws only what shows, at once, and the stripe
+    // at its start shows in the start colour however far the rectangle reaches.
+    void fillGradientHugeRect_data() {
+        QTest::addColumn<TRect>("rect");
+        QTest::addColumn<int>("orient");
+        QTest::addColumn<QPoint>("start");
+        QTest::newRow("horizontal, the whole int range wide")
+            << TRect{INT_MIN, 0, INT_MAX, 10} << int{lreset::goHorizontal} << QPoint(-1, -1);
+        QTest::newRow("horizontal, the whole int range high")
+            << TRect{0, INT_MIN, 10, INT_MAX} << int{lreset::goHorizontal} << QPoint(0, 5);
+        QTest::newRow("vertical, the whole int range wide")
+            << TRect{INT_MIN, 0, INT_MAX, 10} << int{lreset::goVertical} << QPoint(5, 0);
+    }
     void fillGradientHugeRect() {
+        QFETCH(TRect, rect);
+        QFETCH(int, orient);
+        QFETCH(QPoint, start);
         QWidget parent;
-        GradientProbe probe(&parent, TRect{INT_MIN, 0, INT_MAX, 10}, kRed, kBlue,
-                            lreset::goHorizontal);
+        GradientProbe probe(&parent, rect, kRed, kBlue, static_cast<TGradientOrient>(orient));
         const QImage image = snapshot(probe);
-        QVERIFY(image.pixelColor(0, 0) != QColor(Qt::white) ||
-                image.pixelColor(1, 0) != QColor(Qt::white) ||
-                image.pixelColor(2, 0) != QColor(Qt::white));
+        if (start.x() >= 0) {
+            QCOMPARE(at(image, start.x(), start.y()), rgb(kRed));
+        } else {
+            QVERIFY(image.pixelColor(0, 0) != QColor(Qt::white) ||
+                    image.pixelColor(1, 0) != QColor(Qt::white) ||
+                    image.pixelColor(2, 0) != QColor(Qt::white));
+        }
     }
 
     // setValue draws on the parent's surface even while the control is hidden; a refresh
@@ -307,6 +325,42 @@ class ControlleurPaintTest : public QObject {
         QCOMPARE(screenPixel(30 + 36, 30), rgb(kRed));
         QCOMPARE(screenPixel(30 + 4, 20 + 8), QColor(Qt::black));  // ColorPen, still black
         QCOMPARE(screenPixel(30 + 40, 30), QColor(0, 0, 200));     // clipped to the bounds
+    }
+
+    // Drawing at once leaves alone what lies above the control: a sibling stacked over it, and
+    // the parts of the parent that its own parent cuts off.
+    void paintsAtOnceOnlyWhereTheParentShows() {
+        QWidget top;
+        top.resize(100, 60);
+        QWidget clipper(&top);  // shows only the left 40 pixels of its child
+        clipper.setGeometry(0, 0, 40, 60);
+        QWidget parent(&clipper);
+        parent.setGeometry(0, 0, 100, 60);
+        for (QWidget* w : {&top, &parent}) {
+            w->setAutoFillBackground(true);
+            QPalette background = w->palette();
+            background.setColor(QPalette::Window, QColor(0, 0, 200));
+            w->setPalette(background);
+        }
+        TControlleur gauge(&parent);
+        gauge.move(10, 20);
+        gauge.hide();
+        QWidget cover(&parent);  // created after the gauge, so stacked above it
+        cover.setGeometry(10, 20, 10, 20);
+        cover.setAutoFillBackground(true);
+        QPalette green = cover.palette();
+        green.setColor(QPalette::Window, QColor(0, 200, 0));
+        cover.setPalette(green);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        const auto screenPixel = [&](int x, int y) {
+            return top.screen()->grabWindow(top.winId(), x, y, 1, 1).toImage().pixelColor(0, 0);
+        };
+
+        gauge.setValue(0);
+        QCOMPARE(screenPixel(10 + 2, 20 + 2), QColor(0, 200, 0));    // the sibling above
+        QCOMPARE(screenPixel(10 + 20, 20 + 19), kShadow);            // drawn where it shows
+        QCOMPARE(screenPixel(10 + 39, 20 + 19), QColor(0, 0, 200));  // cut off by the clipper
     }
 };
 
