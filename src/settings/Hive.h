@@ -143,7 +143,9 @@ class Hive {
     virtual RegStatus deleteValue(HiveKey key, std::string_view name) = 0;
 
     // Sets the rights that the key grants the current user (the key must be open with
-    // kWriteDac). lyrano-reg uses this to restrict a key to reading and to give it back.
+    // kReadControl and kWriteDac). The key's subkeys keep the rights they had. Reading and
+    // changing a key's rights stay granted whatever `granted` says, so that they can be given
+    // back. lyrano-reg uses this to restrict a key to reading and to give it back.
     virtual RegStatus setKeyRights(HiveKey key, RegAccess granted) = 0;
 
     // Why the hive cannot be used at all (a foreign or damaged file, say), for a person to

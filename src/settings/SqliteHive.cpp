@@ -878,7 +878,7 @@ RegStatus SqliteHive::deleteValue(HiveKey key, std::string_view name) {
 
 RegStatus SqliteHive::setKeyRights(HiveKey key, RegAccess granted) {
     OpenHandle handle{};
-    if (auto st = handleFor(key, kWriteDac, &handle); st != RegStatus::kSuccess) {
+    if (auto st = handleFor(key, kReadControl | kWriteDac, &handle); st != RegStatus::kSuccess) {
         return st;
     }
     if (handle.keyId == kRootId || readOnly_) {

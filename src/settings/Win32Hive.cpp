@@ -5,6 +5,7 @@
 #include <aclapi.h>
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "RegName.h"
@@ -186,8 +187,12 @@ RegStatus Win32Hive::deleteValue(HiveKey key, std::string_view name) {
     return status(RegDeleteValueW(toHkey(key), wide.c_str()));
 }
 
+// The key keeps its own list of rights; restricting puts one entry first in it that denies the
+// current user what `granted` leaves out, on this key alone (subkeys do not inherit it), and
+// granting all rights again takes that entry out. Replacing the list instead would also strip
+// the entries its subkeys inherit, locking the user out of them. Reading and changing the list
+// are never denied, so a restricted key can always be given its rights back.
 RegStatus Win32Hive::setKeyRights(HiveKey key, RegAccess granted) {
-    // The current user gets exactly `granted`; the owner keeps the right to change it back.
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
         return status(static_cast<LSTATUS>(GetLastError()));
@@ -200,23 +205,70 @@ RegStatus Win32Hive::setKeyRights(HiveKey key, RegAccess granted) {
     if (!ok) {
         return status(static_cast<LSTATUS>(GetLastError()));
     }
-    EXPLICIT_ACCESSW entry{};
-    entry.grfAccessPermissions = granted;
-    entry.grfAccessMode = SET_ACCESS;
-    entry.grfInheritance = NO_INHERITANCE;
-    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    entry.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    entry.Trustee.ptstrName =
-        static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
-    PACL acl = nullptr;
-    DWORD rc = SetEntriesInAclW(1, &entry, nullptr, &acl);
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+
+    PACL current = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD rc = GetSecurityInfo(toHkey(key), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr,
+                               nullptr, &current, nullptr, &descriptor);
     if (rc != ERROR_SUCCESS) {
         return status(static_cast<LSTATUS>(rc));
     }
-    rc = SetSecurityInfo(toHkey(key), SE_REGISTRY_KEY,
-                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                         nullptr, acl, nullptr);
-    LocalFree(acl);
+    const std::unique_ptr<void, decltype(&LocalFree)> descriptorOwner(descriptor, &LocalFree);
+    if (current == nullptr) {
+        // No list at all grants everyone everything; there is nothing to put a refusal into.
+        return RegStatus::kAccessDenied;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const bool isProtected = (control & SE_DACL_PROTECTED) != 0;
+
+    // The entries to keep: the key's own ones but an earlier refusal of ours. Inherited ones
+    // are the system's to put back, unless the list is protected from inheriting.
+    const auto isOurs = [&](const ACE_HEADER* header) {
+        return header->AceType == ACCESS_DENIED_ACE_TYPE &&
+               (header->AceFlags & INHERITED_ACE) == 0 &&
+               EqualSid(const_cast<DWORD*>(
+                            &reinterpret_cast<const ACCESS_DENIED_ACE*>(header)->SidStart),
+                        sid);
+    };
+    std::vector<const ACE_HEADER*> kept;
+    for (DWORD i = 0; i < current->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(current, i, &ace)) {
+            return status(static_cast<LSTATUS>(GetLastError()));
+        }
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (!isOurs(header) && (isProtected || (header->AceFlags & INHERITED_ACE) == 0)) {
+            kept.push_back(header);
+        }
+    }
+    const DWORD denied = (kKeyAllAccess & ~granted) & ~(kReadControl | kWriteDac | kWriteOwner);
+    std::size_t aclSize = sizeof(ACL);
+    if (denied != 0) {
+        aclSize += sizeof(ACCESS_DENIED_ACE) - sizeof(DWORD) + GetLengthSid(sid);
+    }
+    for (const ACE_HEADER* header : kept) {
+        aclSize += header->AceSize;
+    }
+    std::vector<std::uint8_t> buffer((aclSize + sizeof(DWORD) - 1) & ~(sizeof(DWORD) - 1));
+    PACL acl = reinterpret_cast<PACL>(buffer.data());
+    if (!InitializeAcl(acl, static_cast<DWORD>(buffer.size()), ACL_REVISION) ||
+        (denied != 0 && !AddAccessDeniedAceEx(acl, ACL_REVISION, 0, denied, sid))) {
+        return status(static_cast<LSTATUS>(GetLastError()));
+    }
+    for (const ACE_HEADER* header : kept) {
+        if (!AddAce(acl, ACL_REVISION, MAXDWORD, const_cast<ACE_HEADER*>(header),
+                    header->AceSize)) {
+            return status(static_cast<LSTATUS>(GetLastError()));
+        }
+    }
+    rc = SetSecurityInfo(
+        toHkey(key), SE_REGISTRY_KEY,
+        DACL_SECURITY_INFORMATION | (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION),
+        nullptr, nullptr, acl, nullptr);
     return status(static_cast<LSTATUS>(rc));
 }
 

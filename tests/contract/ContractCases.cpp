@@ -46,7 +46,8 @@ class ContractTest : public ::testing::Test {
         }
         for (const auto& path : restricted_) {
             HiveKey key = 0;
-            if (hive_->openKey(kHkeyCurrentUser, path, kWriteDac, &key) == RegStatus::kSuccess) {
+            if (hive_->openKey(kHkeyCurrentUser, path, kReadControl | kWriteDac, &key) ==
+                RegStatus::kSuccess) {
                 hive_->setKeyRights(key, kKeyAllAccess);
                 hive_->closeKey(key);
             }
@@ -187,6 +188,24 @@ TEST_F(ContractTest, AKeyGrantingLessRefusesAllRights) {
         EXPECT_EQ(tryCreate("Locked\\New"), RegStatus::kAccessDenied);
     }
     EXPECT_EQ(probe_->subkeys(at("Locked")), Lines{"Inside"});
+}
+
+TEST_F(ContractTest, RestrictingAKeyLeavesItsSubkeysAsTheyWereAndCanBeUndone) {
+    create("Locked\\Inside\\Deeper");
+    restrict("Locked", kKeyRead);
+    EXPECT_EQ(tryOpen("Locked\\Inside", kKeyAllAccess), RegStatus::kSuccess);
+    EXPECT_EQ(tryOpen("Locked\\Inside\\Deeper", kKeyAllAccess), RegStatus::kSuccess);
+
+    const HiveKey key = open("Locked", kReadControl | kWriteDac);
+    ASSERT_EQ(hive_->setKeyRights(key, kKeyAllAccess), RegStatus::kSuccess);
+    EXPECT_EQ(tryOpen("Locked", kKeyAllAccess), RegStatus::kSuccess);
+    EXPECT_EQ(tryOpen("Locked\\Inside", kKeyAllAccess), RegStatus::kSuccess);
+    // Restricting twice leaves one refusal, which one grant takes away.
+    ASSERT_EQ(hive_->setKeyRights(key, kKeyRead), RegStatus::kSuccess);
+    ASSERT_EQ(hive_->setKeyRights(key, kKeyRead), RegStatus::kSuccess);
+    EXPECT_EQ(tryOpen("Locked", kKeyAllAccess), RegStatus::kAccessDenied);
+    ASSERT_EQ(hive_->setKeyRights(key, kKeyAllAccess), RegStatus::kSuccess);
+    EXPECT_EQ(tryOpen("Locked", kKeyAllAccess), RegStatus::kSuccess);
 }
 
 TEST_F(ContractTest, AKeyWithSubkeysCannotBeDeleted) {

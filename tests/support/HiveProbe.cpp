@@ -71,7 +71,7 @@ void HiveProbe::setString(std::string_view path, std::string_view name, std::str
 }
 
 void HiveProbe::setRights(std::string_view path, RegAccess granted) {
-    const HiveKey key = open(path, kWriteDac);
+    const HiveKey key = open(path, kReadControl | kWriteDac);
     EXPECT_EQ(hive_.setKeyRights(key, granted), RegStatus::kSuccess);
     hive_.closeKey(key);
 }

@@ -9,7 +9,8 @@ RegStatus setKeyRightsAt(Hive& hive, std::string_view path, RegAccess granted) {
         return RegStatus::kAccessDenied;
     }
     OpenedKey key(hive);
-    if (const RegStatus status = key.open(path, kWriteDac); status != RegStatus::kSuccess) {
+    if (const RegStatus status = key.open(path, kReadControl | kWriteDac);
+        status != RegStatus::kSuccess) {
         return status;
     }
     return hive.setKeyRights(key.get(), granted);
