@@ -61,6 +61,25 @@ RegStatus statusOf(int code) {
     }
 }
 
+std::string unknownLayout(std::int64_t version) {
+    return "has layout version " + std::to_string(version) +
+           ", which this lreset does not know (it reads version " +
+           std::to_string(SqliteHive::kSchemaVersion) + ")";
+}
+
+// The integer a pragma such as user_version reads; nothing when it cannot be read.
+std::optional<std::int64_t> pragmaValue(sqlite3* db, const char* name) {
+    sqlite3_stmt* raw = nullptr;
+    const std::string sql = std::string("PRAGMA ") + name;
+    std::optional<std::int64_t> value;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) == SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW) {
+        value = sqlite3_column_int64(raw, 0);
+    }
+    sqlite3_finalize(raw);
+    return value;
+}
+
 std::uint32_t bigEndian32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            std::uint32_t{p[3]};
@@ -324,7 +343,8 @@ bool SqliteHive::createFile() {
         return false;
     }
     fs::create_hard_link(temporary, file_, ec);
-    if (ec && !fs::exists(file_)) {
+    // (symlink_status: a link that leads nowhere is still something not to replace.)
+    if (ec && !fs::exists(fs::symlink_status(file_))) {
         // A file system without hard links: a plain rename, which might replace a hive that
         // appeared meanwhile, is still better than no hive at all, so only do it if none did.
         fs::rename(temporary, file_, ec);
@@ -390,12 +410,15 @@ void SqliteHive::open() {
         return;
     }
     if (schemaVersion != kSchemaVersion) {
-        markUnusable(RegStatus::kHiveCorrupt,
-                     "has layout version " + std::to_string(schemaVersion) +
-                         ", which this lreset does not know (it reads version " +
-                         std::to_string(kSchemaVersion) + ")");
+        markUnusable(RegStatus::kHiveCorrupt, unknownLayout(schemaVersion));
         return;
     }
+
+    // Closing the last connection to a hive folds its write-ahead log into the file. Until the
+    // file is known to be ours and whole, a log that was there before must stay a log.
+    std::error_code walError;
+    const auto logSize = fs::file_size(fs::path(file_.string() + "-wal"), walError);
+    const bool hadLog = !walError && logSize > 0;
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file_.string().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -405,15 +428,30 @@ void SqliteHive::open() {
                                        (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
         return;
     }
+    if (hadLog) {
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     readOnly_ = sqlite3_db_readonly(db_.get(), "main") == 1;
 
     try {
-        Query check = query(Sql::kBegin);
-        check.run();
+        // The statements of a transaction are made now: a rollback must not fail to prepare.
+        for (const Sql which : {Sql::kBegin, Sql::kBeginImmediate, Sql::kCommit, Sql::kRollback}) {
+            statement(which);
+        }
+        query(Sql::kBegin).run();
     } catch (const SqlFailure& failure) {
         markUnusable(statusOf(failure.code),
                      std::string("cannot be read: ") + sqlite3_errstr(failure.code));
+        return;
+    }
+    // The header read above is the file's; a newer lreset's change of layout may still be in
+    // the log, where only SQLite sees it. (A file that cannot be read that far is left to the
+    // check of its pages below, which says why.)
+    const auto loggedVersion = pragmaValue(db_.get(), "user_version");
+    if (loggedVersion && *loggedVersion != kSchemaVersion) {
+        sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+        markUnusable(RegStatus::kHiveCorrupt, unknownLayout(*loggedVersion));
         return;
     }
     // A damaged file is refused before anything is written to it: SQLite would otherwise go on
@@ -462,6 +500,7 @@ void SqliteHive::open() {
         return;
     }
     sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
 RegStatus SqliteHive::checkGranted(RegAccess granted, RegAccess wanted) const {

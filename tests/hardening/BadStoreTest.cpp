@@ -51,6 +51,17 @@ void execSql(const fs::path& file, const std::string& sql) {
     sqlite3_close(db);
 }
 
+// Runs `sql` on the file and closes it without folding the write-ahead log into the file, as a
+// program that was killed would leave it: the change is in the log alone.
+void execSqlLeavingLog(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+}
+
 // A hive of ours as Lyrano leaves it, closed again.
 void makeHive(const fs::path& file) {
     SqliteHive hive(file);
@@ -77,6 +88,8 @@ std::string snapshot(const fs::path& folder, bool withoutWalFiles = false) {
         }
         if (fs::is_directory(path)) {
             entry += "/";
+        } else if (entry.ends_with("-shm")) {
+            // SQLite's index of the log, rebuilt by any reader: only whether it is there counts.
         } else {
             const std::string bytes = readAll(path);
             entry += " " + std::to_string(bytes.size()) + " bytes, digest " +
@@ -101,6 +114,10 @@ struct BadStore {
     // index of its WAL beside a hive file it may not write, and cannot remove it afterwards.
     bool stillReadable = false;
 };
+
+void PrintTo(const BadStore& store, std::ostream* out) {
+    *out << store.name;
+}
 
 const BadStore kBadStores[] = {
     {"EmptyFile", [](const fs::path&, const fs::path& file) { writeAll(file, ""); }},
@@ -136,6 +153,15 @@ const BadStore kBadStores[] = {
          std::fill(whole.begin() + 4096, whole.begin() + 4096 + 64, '\xA5');
          writeAll(file, whole);
      }},
+    {"DamagedWithALogNotYetFolded",
+     [](const fs::path&, const fs::path& file) {
+         makeHive(file);
+         execSqlLeavingLog(file,
+                           "PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion));
+         std::string whole = readAll(file);
+         std::fill(whole.begin() + 4096, whole.begin() + 4096 + 64, '\xA5');
+         writeAll(file, whole);
+     }},
     {"AnotherProgramsDatabase",
      [](const fs::path&, const fs::path& file) {
          execSql(file, "CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine');");
@@ -151,6 +177,13 @@ const BadStore kBadStores[] = {
      [](const fs::path&, const fs::path& file) {
          makeHive(file);
          execSql(file, "PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion + 1));
+     }},
+    {"NewerHiveWhoseLayoutIsStillInItsLog",
+     [](const fs::path&, const fs::path& file) {
+         makeHive(file);
+         execSqlLeavingLog(
+             file, "PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion + 1) +
+                       "; ALTER TABLE keys ADD COLUMN added_later TEXT;");
      }},
     {"ReadOnlyFile",
      [](const fs::path&, const fs::path& file) {
