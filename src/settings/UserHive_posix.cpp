@@ -1,10 +1,33 @@
 // The current user's hive off Windows: an SQLite file in the user's configuration folder.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "SqliteHive.h"
 #include "UserHive.h"
 
 namespace lreset {
+namespace {
+
+// $HOME, or the home folder the password database gives when HOME is unset: never a relative
+// path, which would put the hive wherever the program happened to be started.
+std::filesystem::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        return home;
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+}  // namespace
 
 std::filesystem::path userHivePath() {
     std::filesystem::path base;
@@ -12,10 +35,8 @@ std::filesystem::path userHivePath() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
         xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
         base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::filesystem::path(home) / ".config";
     } else {
-        base = std::filesystem::path(".config");
+        base = homeFolder() / ".config";
     }
     return base / "lyrano" / "hkcu.sqlite";
 }

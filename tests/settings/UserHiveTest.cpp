@@ -38,5 +38,31 @@ TEST(UserHivePathTest, FollowsXdgConfigHomeUnlessItIsRelative) {
     }
 }
 
+// Without a usable HOME the hive goes to the home folder the system knows, never to a folder
+// relative to wherever lreset was started.
+TEST(UserHivePathTest, WithoutAUsableHomeItIsStillAnAbsolutePath) {
+    const char* saved = getenv("HOME");
+    const std::string homeBefore = saved ? saved : "";
+    const char* savedXdg = getenv("XDG_CONFIG_HOME");
+    const std::string xdgBefore = savedXdg ? savedXdg : "";
+    unsetenv("XDG_CONFIG_HOME");
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        if (home) {
+            setenv("HOME", home, 1);
+        } else {
+            unsetenv("HOME");
+        }
+        const auto path = userHivePath();
+        EXPECT_TRUE(path.is_absolute()) << path;
+        EXPECT_EQ(path.filename(), "hkcu.sqlite");
+    }
+    if (saved) {
+        setenv("HOME", homeBefore.c_str(), 1);
+    }
+    if (savedXdg) {
+        setenv("XDG_CONFIG_HOME", xdgBefore.c_str(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace lreset
