@@ -33,7 +33,16 @@ QMessageBox::Icon iconFor(std::uint32_t flags) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::ProgramName& TApplication::programNameOnly(int argc, char** argv) {
+    static ProgramName name;
+    name.argv[0] = argc > 0 ? argv[0] : nullptr;
+    name.argc = name.argv[0] != nullptr ? 1 : 0;
+    return name;
+}
+
+TApplication::TApplication(int& argc, char** argv) : TApplication(programNameOnly(argc, argv)) {}
+
+TApplication::TApplication(ProgramName& name) : QApplication(name.argc, name.argv) {
     Q_INIT_RESOURCE(lreset);
     // The sizes a title bar and a taskbar ask for; QIcon decodes every file it is given at
     // once, and the 256-pixel artwork alone would cost start-up a tenth of its time.

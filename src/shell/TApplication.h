@@ -23,8 +23,9 @@ class TApplication : public QApplication {
     Q_OBJECT
 
   public:
-    // Qt's own command-line options are honoured; lreset has none and ignores every other
-    // argument. Sets the program icon and the tooltip timing for the whole application.
+    // lreset takes no arguments: every one is ignored, Qt's own options (-style, -stylesheet,
+    // -reverse, -qwindowtitle...) too, so that no argument changes what the program does.
+    // Sets the program icon and the tooltip timing for the whole application.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
@@ -62,6 +63,15 @@ class TApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 
   private:
+    // What Qt is shown of the command line: the program's name alone. Qt keeps referring to
+    // it for the application's lifetime, hence the static storage.
+    struct ProgramName {
+        int argc = 0;
+        char* argv[2] = {nullptr, nullptr};
+    };
+    static ProgramName& programNameOnly(int argc, char** argv);
+    explicit TApplication(ProgramName& name);
+
     static void HandleException(const std::exception& failure);
 
     std::vector<std::unique_ptr<QWidget>> forms_;

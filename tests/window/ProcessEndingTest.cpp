@@ -25,6 +25,9 @@ void ProcessEndingTest::endsWithExitCodeZero_data() {
     QTest::newRow("EXIT button") << "exit" << QStringList{} << false << opened;
     QTest::newRow("arguments are ignored")
         << "close" << QStringList{"--reset", "-x", "settings.reg"} << false << opened;
+    QTest::newRow("Qt's own options are ignored too")
+        << "close" << QStringList{"-qwindowtitle", "Hello", "-reverse", "-style", "windows"}
+        << false << opened;
     QTest::newRow("start-up failure")
         << "close" << QStringList{} << true
         << "box lreset|Cannot read the picture :/logo.gif: Unsupported image format.|3|1";

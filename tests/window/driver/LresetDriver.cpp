@@ -2,7 +2,9 @@
 // mechanism: QT_QPA_GENERIC_PLUGINS=lresetdriver:<action> with this plugin's folder on
 // QT_PLUGIN_PATH. It writes what the program shows to standard output, one line each:
 //   "box <caption>|<text>|<icon>|<button count>"  for every message box, which it then answers OK
-//   "shown <title>"                               when the main window appears
+//   "shown <title>"                               when the main window appears, with the title
+//                                                 the window system has, and " (right to left)"
+//                                                 after it if the layout runs that way
 //   "log <line>"                                  for each log line, once the log has one
 // and then does <action> to the main window: "close" (its close box) or "exit" (EXIT button).
 // The program itself knows nothing of this plugin.
@@ -49,7 +51,10 @@ class Driver : public QObject {
         }
         if (!shown_) {
             shown_ = true;
-            report(QStringLiteral("shown ") + form->windowTitle());
+            // The title the window system was given, and the way the layout runs.
+            report(QStringLiteral("shown ") + form->windowHandle()->title() +
+                   (QGuiApplication::isRightToLeft() ? QStringLiteral(" (right to left)")
+                                                     : QString()));
         }
         const auto* log = form->findChild<QPlainTextEdit*>(QStringLiteral("Cool"));
         if (log == nullptr || log->toPlainText().isEmpty()) {
