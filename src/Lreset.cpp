@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -158,8 +159,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 // The check runs just after the paint that asked for it rather than inside it: it reads and
 // may write the hive, changes the log and may raise, none of which belongs in the middle of
 // painting. Paints that come while a check is already due add nothing.
+// Once the log holds a line the check would do nothing, so the panel's many later repaints
+// (under a blinking caret, say) queue nothing at all.
 void TForm1::schedulePaintCheck() {
-    if (paintCheckPending_) {
+    if (paintCheckPending_ || !Cool->document()->isEmpty()) {
         return;
     }
     paintCheckPending_ = true;
@@ -167,7 +170,7 @@ void TForm1::schedulePaintCheck() {
         this,
         [this] {
             paintCheckPending_ = false;
-            FormPaint();
+            TApplication::RunHandler([this] { FormPaint(); });
         },
         Qt::QueuedConnection);
 }

@@ -49,6 +49,9 @@ void TCoolMemo::changeEvent(QEvent* event) {
 
 int TCoolMemo::lineCount() const {
     const QTextDocument* doc = document();
+    if (doc->isEmpty()) {
+        return 0;
+    }
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     int rows = 0;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
