@@ -1,11 +1,9 @@
 // Name rules shared by the hive backends and lyrano-reg.
 #include "RegName.h"
 
-#include <cwctype>
-
-#if !defined(_WIN32)
-#include <locale.h>
-#endif
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace lreset {
 namespace {
@@ -67,20 +65,32 @@ void encode(char32_t cp, std::string& out) {
     }
 }
 
+// A run of code points that upper-case by one offset: every stride-th one from first to last.
+struct CaseRun {
+    char32_t first;
+    char32_t last;
+    std::int32_t offset;
+    char32_t stride;
+};
+
+// Fixed here rather than asked of the C library, because the folded names are stored in the
+// hive: a lookup must fold exactly as the writing did, on any system and in any year.
+constexpr CaseRun kCaseRuns[] = {
+#include "CaseTable.inc"
+};
+
+// The simple upper-case mapping, within the Basic Multilingual Plane as the registry has it.
 char32_t upper(char32_t cp) {
-    if (cp < 0x80) {
-        return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
-    }
-#if defined(_WIN32)
-    return static_cast<char32_t>(std::towupper(static_cast<wint_t>(cp)));
-#else
-    // A fixed locale, so that the comparison never depends on the user's LC_CTYPE.
-    static const locale_t kUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (kUtf8 == static_cast<locale_t>(0)) {
+    const auto* run = std::upper_bound(std::begin(kCaseRuns), std::end(kCaseRuns), cp,
+                                       [](char32_t c, const CaseRun& r) { return c < r.first; });
+    if (run == std::begin(kCaseRuns)) {
         return cp;
     }
-    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), kUtf8));
-#endif
+    --run;
+    if (cp > run->last || (cp - run->first) % run->stride != 0) {
+        return cp;
+    }
+    return static_cast<char32_t>(static_cast<std::int32_t>(cp) + run->offset);
 }
 
 }  // namespace

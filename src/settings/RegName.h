@@ -16,8 +16,10 @@ namespace lreset {
 // std::nullopt when the text is not well-formed UTF-8 or holds a NUL character.
 std::optional<std::size_t> utf16Length(std::string_view utf8);
 
-// The form under which names compare without case: every character upper-cased by the
-// Unicode simple mapping. Two names are the same name when their folds are equal.
+// The form under which names compare without case: every character of the Basic Multilingual
+// Plane upper-cased by the Unicode simple mapping, from a table fixed in lreset (the hive stores
+// folded names, so folding must never change with the system); characters beyond that plane
+// are kept, as the registry keeps them. Two names are the same name when their folds are equal.
 std::string foldCase(std::string_view utf8);
 
 // Splits a key path relative to some key into its names. Trailing backslashes are accepted;

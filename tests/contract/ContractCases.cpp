@@ -131,6 +131,12 @@ TEST_F(ContractTest, KeyNamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
     EXPECT_EQ(tryOpen("mIxEd\\CASEKEY"), RegStatus::kSuccess);
     create("Été", &created);
     EXPECT_EQ(tryOpen("éTÉ"), RegStatus::kSuccess);
+    create("ǆemal", &created);  // U+01C6, whose capital is U+01C4
+    EXPECT_EQ(tryOpen("ǄEMAL"), RegStatus::kSuccess);
+    // The registry upper-cases UTF-16 code units: a character beyond the Basic Multilingual
+    // Plane (Deseret here) is never folded.
+    create("\xF0\x90\x90\xA8", &created);                          // U+10428
+    EXPECT_EQ(tryOpen("\xF0\x90\x90\x80"), RegStatus::kNotFound);  // U+10400
 }
 
 TEST_F(ContractTest, PathsFollowTheRegistrysRules) {
