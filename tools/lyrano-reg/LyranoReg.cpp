@@ -39,6 +39,8 @@ Commands:
                           "Windows Registry Editor Version 5.00" or REGEDIT4. A malformed
                           text is refused as a whole, with its line number, and changes
                           nothing. [-KEY] removes KEY with its subkeys, "name"=- a value.
+                          A change the hive refuses (a restricted key, say) stops the
+                          import at its line; the lines before it stay applied.
   restrict KEY            Make KEY grant read rights only: lreset can then neither open
                           it with all rights nor recreate what is below it.
   grant KEY               Give KEY all rights again.
