@@ -205,11 +205,6 @@ constexpr std::array<const char*, static_cast<int>(SqliteHive::Sql::kCount)> kSt
     "DELETE FROM key_values WHERE key = ?1 AND fold = ?2",
 };
 
-// Names every column that the statements above use; it prepares only on a hive of ours.
-constexpr const char* kLayoutCheck =
-    "SELECT k.id, k.parent, k.name, k.fold, k.rights, k.subkeys, "
-    "v.key, v.fold, v.seq, v.name, v.type, v.data FROM keys AS k, key_values AS v LIMIT 0";
-
 }  // namespace
 
 void SqliteHive::DbCloser::operator()(sqlite3* db) const {
@@ -488,12 +483,13 @@ void SqliteHive::open() {
         markUnusable(RegStatus::kHiveCorrupt, "is damaged: " + verdict);
         return;
     }
-    // The tables must be ours, every column of them; the statements themselves are prepared
-    // when first used, since most runs of lreset need only a few of them.
-    sqlite3_stmt* raw_layout = nullptr;
-    const int layout = sqlite3_prepare_v2(db_.get(), kLayoutCheck, -1, &raw_layout, nullptr);
-    const StmtPtr layoutCheck(raw_layout);
-    if (layout != SQLITE_OK) {
+    try {
+        // Every statement is prepared once, now, which also proves the tables are ours: the
+        // first reset then pays for none of them.
+        for (int i = 0; i < static_cast<int>(Sql::kCount); ++i) {
+            statement(static_cast<Sql>(i));
+        }
+    } catch (const SqlFailure&) {
         markUnusable(RegStatus::kHiveCorrupt,
                      std::string("does not hold the tables of a settings hive: ") +
                          sqlite3_errmsg(db_.get()));
