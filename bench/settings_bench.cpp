@@ -110,58 +110,53 @@ void buildSubtree(Hive& hive, const std::string& path, int count) {
     }
 }
 
-void reset_fresh(benchmark::State& state) {
+// Runs `measured` once per iteration on a new hive that `arrange` has prepared; only
+// `measured` is timed. The hive outlives each timed stretch: closing the last connection
+// checkpoints the log, which belongs to leaving lreset, not to what is measured.
+template <class Arrange, class Measured>
+void onFreshHives(benchmark::State& state, Arrange arrange, Measured measured) {
     Scratch scratch;
-    Quiet log;
-    AlwaysOk ok;
-    // The hive outlives each timed stretch: closing the last connection checkpoints the log,
-    // which belongs to leaving lreset, not to the reset.
     std::unique_ptr<SqliteHive> hive;
     for (auto _ : state) {
         state.PauseTiming();
         hive.reset();
         hive = std::make_unique<SqliteHive>(scratch.fresh("hkcu.sqlite"));
-        Ignored reinit;
-        runPresenceCheck(*hive, log, reinit);
+        arrange(*hive);
         state.ResumeTiming();
-        runResetProcedure(*hive, log, ok);
+        measured(*hive);
     }
+}
+
+void reset_fresh(benchmark::State& state) {
+    Quiet log;
+    AlwaysOk ok;
+    onFreshHives(
+        state,
+        [&](Hive& hive) {
+            Ignored reinit;
+            runPresenceCheck(hive, log, reinit);
+        },
+        [&](Hive& hive) { runResetProcedure(hive, log, ok); });
 }
 
 void reset_10k(benchmark::State& state) {
-    Scratch scratch;
     Quiet log;
     AlwaysOk ok;
-    // The hive outlives each timed stretch: closing the last connection checkpoints the log,
-    // which belongs to leaving lreset, not to the reset.
-    std::unique_ptr<SqliteHive> hive;
-    for (auto _ : state) {
-        state.PauseTiming();
-        hive.reset();
-        hive = std::make_unique<SqliteHive>(scratch.fresh("hkcu.sqlite"));
-        buildSubtree(*hive, "Software\\Lyrano\\Lyro\\Crowd", 10000);
-        state.ResumeTiming();
-        runResetProcedure(*hive, log, ok);
-    }
+    onFreshHives(
+        state, [](Hive& hive) { buildSubtree(hive, "Software\\Lyrano\\Lyro\\Crowd", 10000); },
+        [&](Hive& hive) { runResetProcedure(hive, log, ok); });
 }
 
 void delete_subtree(benchmark::State& state) {
-    Scratch scratch;
     const int count = static_cast<int>(state.range(0));
-    // The hive outlives each timed stretch: closing the last connection checkpoints the log,
-    // which belongs to leaving lreset, not to the reset.
-    std::unique_ptr<SqliteHive> hive;
-    for (auto _ : state) {
-        state.PauseTiming();
-        hive.reset();
-        hive = std::make_unique<SqliteHive>(scratch.fresh("hkcu.sqlite"));
-        buildSubtree(*hive, "Software\\Bench\\Tree", count);
-        state.ResumeTiming();
-        TRegistry registry(*hive);
-        if (!registry.DeleteKey("\\Software\\Bench\\Tree")) {
-            state.SkipWithError("the subtree was not deleted");
-        }
-    }
+    onFreshHives(
+        state, [&](Hive& hive) { buildSubtree(hive, "Software\\Bench\\Tree", count); },
+        [&](Hive& hive) {
+            TRegistry registry(hive);
+            if (!registry.DeleteKey("\\Software\\Bench\\Tree")) {
+                state.SkipWithError("the subtree was not deleted");
+            }
+        });
     state.counters["keys_per_s"] = benchmark::Counter(
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
 }
