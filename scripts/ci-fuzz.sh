@@ -5,22 +5,13 @@
 # A crash ends the run with a failure and leaves the input in BUILD_DIR/artifacts/.
 # Usage: scripts/ci-fuzz.sh [BUILD_DIR] [SECONDS_PER_TARGET]
 set -euo pipefail
+source "$(dirname "$0")/install-missing.sh"
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 seconds=${2:-60}
 
 packages=(clang libclang-rt-14-dev cmake ninja-build libsqlite3-dev)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLRESET_FUZZ=ON -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=OFF -DBUILD_TESTING=OFF

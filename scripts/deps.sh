@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing lreset need, where they
 # are missing. Run as root (or with sudo available).
 set -euo pipefail
+source "$(dirname "$0")/install-missing.sh"
 
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -10,14 +11,4 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
 )
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
-fi
+install_missing "${packages[@]}"
