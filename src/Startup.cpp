@@ -1,0 +1,25 @@
+#include "Startup.h"
+
+#include "Exception.h"
+#include "FontWarmUp.h"
+#include "Lreset.h"
+#include "TApplication.h"
+#include "UserHive.h"
+
+int runLreset(int argc, char* argv[], const std::function<void(TForm1&)>& windowBuilt) {
+    lreset::FontWarmUp fonts;
+    const std::unique_ptr<lreset::Hive> hive = lreset::openUserHive();
+    TApplication Application(argc, argv);
+    fonts.wait();
+    try {
+        TApplication::setTitle(QStringLiteral("lreset"));
+        Application.CreateForm(Form1, *hive);
+        if (windowBuilt) {
+            windowBuilt(*Form1);
+        }
+        Application.Run();
+    } catch (const lreset::Exception& failure) {
+        TApplication::ShowException(failure);
+    }
+    return 0;
+}
