@@ -549,6 +549,11 @@ RegStatus SqliteHive::transact(bool write, Body&& body) {
     }
 }
 
+// A value from a row of (name, type, data).
+HiveValue SqliteHive::valueOf(const Query& row) {
+    return HiveValue{row.text(0), static_cast<std::uint32_t>(row.integer(1)), row.blob(2)};
+}
+
 std::optional<SqliteHive::KeyRow> SqliteHive::keyRow(std::int64_t id) {
     Query q = query(Sql::kKeyRow);
     q.bind(1, id);
@@ -590,6 +595,14 @@ RegStatus SqliteHive::walk(std::int64_t from, const std::vector<std::string>& na
     return RegStatus::kSuccess;
 }
 
+RegStatus SqliteHive::resolve(HiveKey parent, std::string_view subKey, OpenHandle* base,
+                              std::vector<std::string>* names) const {
+    if (auto st = handleFor(parent, 0, base); st != RegStatus::kSuccess) {
+        return st;
+    }
+    return splitKeyPath(subKey, names);
+}
+
 RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                               HiveKey* result) {
     if (!result) {
@@ -597,10 +610,7 @@ RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess
     }
     OpenHandle base{};
     std::vector<std::string> names;
-    if (auto st = handleFor(parent, 0, &base); st != RegStatus::kSuccess) {
-        return st;
-    }
-    if (auto st = splitKeyPath(subKey, &names); st != RegStatus::kSuccess) {
+    if (auto st = resolve(parent, subKey, &base, &names); st != RegStatus::kSuccess) {
         return st;
     }
     KeyRow key{};
@@ -623,10 +633,7 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
     }
     OpenHandle base{};
     std::vector<std::string> names;
-    if (auto st = handleFor(parent, 0, &base); st != RegStatus::kSuccess) {
-        return st;
-    }
-    if (auto st = splitKeyPath(subKey, &names); st != RegStatus::kSuccess) {
+    if (auto st = resolve(parent, subKey, &base, &names); st != RegStatus::kSuccess) {
         return st;
     }
     KeyRow key{};
@@ -776,10 +783,7 @@ RegStatus SqliteHive::enumKey(HiveKey key, std::uint32_t index, std::size_t capa
 RegStatus SqliteHive::deleteKey(HiveKey parent, std::string_view subKey) {
     OpenHandle base{};
     std::vector<std::string> names;
-    if (auto st = handleFor(parent, 0, &base); st != RegStatus::kSuccess) {
-        return st;
-    }
-    if (auto st = splitKeyPath(subKey, &names); st != RegStatus::kSuccess) {
+    if (auto st = resolve(parent, subKey, &base, &names); st != RegStatus::kSuccess) {
         return st;
     }
     return transact(true, [&] {
@@ -856,9 +860,7 @@ RegStatus SqliteHive::queryValue(HiveKey key, std::string_view name, HiveValue* 
         if (!q.step()) {
             return RegStatus::kNotFound;
         }
-        found.name = q.text(0);
-        found.type = static_cast<std::uint32_t>(q.integer(1));
-        found.data = q.blob(2);
+        found = valueOf(q);
         return RegStatus::kSuccess;
     });
     if (status == RegStatus::kSuccess && value) {
@@ -882,9 +884,7 @@ RegStatus SqliteHive::enumValue(HiveKey key, std::uint32_t index, HiveValue* val
         if (!q.step()) {
             return RegStatus::kNoMoreItems;
         }
-        found.name = q.text(0);
-        found.type = static_cast<std::uint32_t>(q.integer(1));
-        found.data = q.blob(2);
+        found = valueOf(q);
         return RegStatus::kSuccess;
     });
     if (status == RegStatus::kSuccess && value) {

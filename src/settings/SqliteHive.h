@@ -98,6 +98,11 @@ class SqliteHive : public Hive {
 
     // Looks `key` up among the open handles and checks that the handle holds `needed`.
     RegStatus handleFor(HiveKey key, RegAccess needed, OpenHandle* handle) const;
+    // The handle `parent` and the names `subKey` splits into, for a call that walks from one
+    // to the other.
+    RegStatus resolve(HiveKey parent, std::string_view subKey, OpenHandle* base,
+                      std::vector<std::string>* names) const;
+    static HiveValue valueOf(const Query& row);
     // Whether a key granting `granted` may be used with `wanted`, in this file.
     RegStatus checkGranted(RegAccess granted, RegAccess wanted) const;
     std::optional<KeyRow> keyRow(std::int64_t id);
