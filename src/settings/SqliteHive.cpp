@@ -841,24 +841,19 @@ RegStatus SqliteHive::setValue(HiveKey key, std::string_view name, std::uint32_t
     });
 }
 
-RegStatus SqliteHive::queryValue(HiveKey key, std::string_view name, HiveValue* value) {
-    OpenHandle handle{};
-    if (auto st = handleFor(key, kKeyQueryValue, &handle); st != RegStatus::kSuccess) {
-        return st;
-    }
-    if (auto st = checkValueName(name); st != RegStatus::kSuccess) {
-        return st;
-    }
-    const std::string fold = foldCase(name);
+template <class Bind>
+RegStatus SqliteHive::readValue(const OpenHandle& handle, Sql which, Bind&& bind, RegStatus missing,
+                                HiveValue* value) {
     HiveValue found;
     const RegStatus status = transact(false, [&] {
         if (!keyRow(handle.keyId)) {
             return RegStatus::kKeyDeleted;
         }
-        Query q = query(Sql::kQueryValue);
-        q.bind(1, handle.keyId).bind(2, std::string_view(fold));
+        Query q = query(which);
+        q.bind(1, handle.keyId);
+        bind(q);
         if (!q.step()) {
-            return RegStatus::kNotFound;
+            return missing;
         }
         found = valueOf(q);
         return RegStatus::kSuccess;
@@ -869,28 +864,28 @@ RegStatus SqliteHive::queryValue(HiveKey key, std::string_view name, HiveValue* 
     return status;
 }
 
+RegStatus SqliteHive::queryValue(HiveKey key, std::string_view name, HiveValue* value) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeyQueryValue, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (auto st = checkValueName(name); st != RegStatus::kSuccess) {
+        return st;
+    }
+    const std::string fold = foldCase(name);
+    return readValue(
+        handle, Sql::kQueryValue, [&](Query& q) { q.bind(2, std::string_view(fold)); },
+        RegStatus::kNotFound, value);
+}
+
 RegStatus SqliteHive::enumValue(HiveKey key, std::uint32_t index, HiveValue* value) {
     OpenHandle handle{};
     if (auto st = handleFor(key, kKeyQueryValue, &handle); st != RegStatus::kSuccess) {
         return st;
     }
-    HiveValue found;
-    const RegStatus status = transact(false, [&] {
-        if (!keyRow(handle.keyId)) {
-            return RegStatus::kKeyDeleted;
-        }
-        Query q = query(Sql::kValueAt);
-        q.bind(1, handle.keyId).bind(2, std::int64_t{index});
-        if (!q.step()) {
-            return RegStatus::kNoMoreItems;
-        }
-        found = valueOf(q);
-        return RegStatus::kSuccess;
-    });
-    if (status == RegStatus::kSuccess && value) {
-        *value = std::move(found);
-    }
-    return status;
+    return readValue(
+        handle, Sql::kValueAt, [&](Query& q) { q.bind(2, std::int64_t{index}); },
+        RegStatus::kNoMoreItems, value);
 }
 
 RegStatus SqliteHive::deleteValue(HiveKey key, std::string_view name) {

@@ -103,6 +103,11 @@ class SqliteHive : public Hive {
     RegStatus resolve(HiveKey parent, std::string_view subKey, OpenHandle* base,
                       std::vector<std::string>* names) const;
     static HiveValue valueOf(const Query& row);
+    // Reads one value of the key behind `handle` with the statement `which`, whose first
+    // parameter is the key and whose others `bind` sets; `missing` when it finds no row.
+    template <class Bind>
+    RegStatus readValue(const OpenHandle& handle, Sql which, Bind&& bind, RegStatus missing,
+                        HiveValue* value);
     // Whether a key granting `granted` may be used with `wanted`, in this file.
     RegStatus checkGranted(RegAccess granted, RegAccess wanted) const;
     std::optional<KeyRow> keyRow(std::int64_t id);
