@@ -12,11 +12,13 @@
 #include "RegTextWriter.h"
 #include "SqliteHive.h"
 #include "TempFolder.h"
+#include "TestBytes.h"
 
 namespace lreset {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using regtest::Bytes;
+using regtest::sequence;
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 
@@ -82,14 +84,6 @@ TEST_P(RegHiveRoundTrip, StoresTheBytesAndExportsTheSameText) {
     EXPECT_EQ(value.data, GetParam().data);
 
     EXPECT_EQ(exported("Software\\T"), text);
-}
-
-Bytes sequence(std::uint8_t count) {
-    Bytes bytes;
-    for (std::uint8_t i = 0; i < count; ++i) {
-        bytes.push_back(i);
-    }
-    return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(

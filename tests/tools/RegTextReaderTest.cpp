@@ -6,11 +6,12 @@
 
 #include "Hive.h"
 #include "RegTextReader.h"
+#include "TestBytes.h"
 
 namespace lreset {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using regtest::Bytes;
 using Kind = RegOperation::Kind;
 
 RegOperation keyOp(Kind kind, std::size_t line, std::string path) {

@@ -6,11 +6,13 @@
 
 #include "Hive.h"
 #include "RegTextWriter.h"
+#include "TestBytes.h"
 
 namespace lreset {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using regtest::Bytes;
+using regtest::sequence;
 
 struct Line {
     const char* name;
@@ -27,14 +29,6 @@ class RegTextWriterLine : public testing::TestWithParam<Line> {};
 
 TEST_P(RegTextWriterLine, WritesTheValueAsRegeditDoes) {
     EXPECT_EQ(formatRegValue(GetParam().value), GetParam().text);
-}
-
-Bytes sequence(std::uint8_t count) {
-    Bytes bytes;
-    for (std::uint8_t i = 0; i < count; ++i) {
-        bytes.push_back(i);
-    }
-    return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
