@@ -10,7 +10,7 @@ build=${1:-build-windows}
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLRESET_WERROR=ON \
-    -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DLRESET_CONTRACT_TESTS=ON
+    -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=OFF -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)" --target contract_tests
 
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -19,6 +19,6 @@ rm -rf "$WINEPREFIX"
 # The first start of a prefix sets it up; give it time, but not forever.
 timeout 300 wine wineboot --init >/dev/null 2>&1 || true
 status=0
-timeout 300 wine "$build/tests/contract/contract_tests.exe" --gtest_brief=0 || status=$?
+timeout 300 wine "$build/tests/settings/contract/contract_tests.exe" --gtest_brief=0 || status=$?
 timeout 60 wineserver --kill >/dev/null 2>&1 || true
 exit "$status"

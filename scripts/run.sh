@@ -7,6 +7,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target lreset lyrano-reg
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "No display: starting lreset under Xvfb (nothing will be visible)." >&2
-    exec xvfb-run -a ./build/src/lreset "$@"
+    exec xvfb-run -a ./build/src/qt/lreset "$@"
 fi
-exec ./build/src/lreset "$@"
+exec ./build/src/qt/lreset "$@"

@@ -1,6 +1,6 @@
 #include "HiveProbe.h"
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace lreset::testing {
 namespace {
@@ -10,6 +10,16 @@ std::string_view relative(std::string_view path) {
         path.remove_prefix(1);
     }
     return path;
+}
+
+// The probe serves GoogleTest and QtTest programs alike, so a hive call that lets it down is
+// reported by an exception, which both frameworks count as the test's failure.
+void require(RegStatus status, std::string_view what, std::string_view path) {
+    if (status != RegStatus::kSuccess) {
+        throw std::runtime_error(std::string(what) + " " + std::string(path) + ": " +
+                                 describe(status) + " (" +
+                                 std::to_string(static_cast<int>(status)) + ")");
+    }
 }
 
 std::string describeValue(const HiveValue& v) {
@@ -30,8 +40,7 @@ std::string describeValue(const HiveValue& v) {
 
 HiveKey HiveProbe::open(std::string_view path, RegAccess access) {
     HiveKey key = 0;
-    const RegStatus st = hive_.openKey(kHkeyCurrentUser, relative(path), access, &key);
-    EXPECT_EQ(st, RegStatus::kSuccess) << "opening " << path;
+    require(hive_.openKey(kHkeyCurrentUser, relative(path), access, &key), "opening", path);
     return key;
 }
 
@@ -46,9 +55,8 @@ bool HiveProbe::exists(std::string_view path) {
 
 void HiveProbe::create(std::string_view path) {
     HiveKey key = 0;
-    ASSERT_EQ(hive_.createKey(kHkeyCurrentUser, relative(path), kKeyAllAccess, &key, nullptr),
-              RegStatus::kSuccess)
-        << "creating " << path;
+    require(hive_.createKey(kHkeyCurrentUser, relative(path), kKeyAllAccess, &key, nullptr),
+            "creating", path);
     hive_.closeKey(key);
 }
 
@@ -58,7 +66,7 @@ void HiveProbe::setDword(std::string_view path, std::string_view name, std::uint
         static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
         static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     const HiveKey key = open(path, kKeyAllAccess);
-    EXPECT_EQ(hive_.setValue(key, name, kRegDword, bytes), RegStatus::kSuccess);
+    require(hive_.setValue(key, name, kRegDword, bytes), "writing a value in", path);
     hive_.closeKey(key);
 }
 
@@ -66,13 +74,14 @@ void HiveProbe::setString(std::string_view path, std::string_view name, std::str
     create(path);
     const HiveKey key = open(path, kKeyAllAccess);
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-    EXPECT_EQ(hive_.setValue(key, name, kRegSz, std::span(p, text.size())), RegStatus::kSuccess);
+    require(hive_.setValue(key, name, kRegSz, std::span(p, text.size())), "writing a value in",
+            path);
     hive_.closeKey(key);
 }
 
 void HiveProbe::setRights(std::string_view path, RegAccess granted) {
     const HiveKey key = open(path, kReadControl | kWriteDac);
-    EXPECT_EQ(hive_.setKeyRights(key, granted), RegStatus::kSuccess);
+    require(hive_.setKeyRights(key, granted), "setting the rights of", path);
     hive_.closeKey(key);
 }
 

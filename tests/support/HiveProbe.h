@@ -1,6 +1,7 @@
 // Reading and arranging a hive in tests, through the Hive interface only, with paths written
-// as the utility writes them ("\Software\Lyrano\Lyro"). Every helper asserts that its hive
-// calls succeed, so a test reads as the state it expects.
+// as the utility writes them ("\Software\Lyrano\Lyro"). Every helper throws std::runtime_error
+// when a hive call it makes fails (opening a missing key among them, except in exists()), so
+// a test reads as the state it expects; GoogleTest and QtTest both count that as a failure.
 #pragma once
 
 #include <cstdint>

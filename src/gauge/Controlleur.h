@@ -1,0 +1,109 @@
+// TControlleur: a windowless, display-only gauge for forms. It draws a framed bar fading from
+// ColorLeft to white and from white to ColorRight in thin stripes, and an elliptical knob placed
+// by Position against the span Max - Min. Min < Max always holds: a setter that would break it
+// keeps the old value. Every setter redraws, also when the value is unchanged: setMin and the
+// colour setters refresh the control in place when it is shown; setMax, setValue and setWidth
+// paint it at once on the parent's surface, shown or hidden, and raise EInvalidOperation when
+// the control has no parent (the value is stored first).
+//
+// Published properties, in their form order: Name, Tag, Left, Top, Width, Height, Cursor, Hint,
+// ColorLeft, ColorRight, ColorPen, Align, Min, Max, Position, BorderWidth, DragCursor, DragMode,
+// Enabled, ParentShowHint, PopupMenu, ShowHint, Visible and eight mouse and drag events. The
+// base's members are QWidget's own properties (objectName, geometry, cursor, toolTip, enabled,
+// visible); Tag, Align, the drag and hint switches, PopupMenu and the events have no Qt property
+// (layouts, contextMenuPolicy and event filters do their work). Redeclaring QWidget's properties
+// here would list them twice in Qt Designer, so they are inherited as they are.
+#pragma once
+
+#include "GdiCanvas.h"
+#include "TColor.h"
+#include "TRect.h"
+
+#include <QPoint>
+#include <QWidget>
+
+namespace lreset {
+
+// The sweep of FillGradient: goHorizontal changes colour from left to right; any other value,
+// goVertical among them, from top to bottom.
+enum TGradientOrient : int { goHorizontal = 0, goVertical = 1 };
+
+class TControlleur : public QWidget {
+    Q_OBJECT
+    // Every one is stored, whatever its value, so a saved form reads back to the same state.
+    Q_PROPERTY(uint ColorLeft READ ColorLeft WRITE SetClColor STORED true)
+    Q_PROPERTY(uint ColorRight READ ColorRight WRITE SetCrColor STORED true)
+    Q_PROPERTY(uint ColorPen READ ColorPen WRITE SetPnColor STORED true)
+    Q_PROPERTY(int Min READ Min WRITE setMin STORED true)
+    Q_PROPERTY(int Max READ Max WRITE setMax STORED true)
+    Q_PROPERTY(int Position READ Position WRITE setValue STORED true)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE setWidth STORED true)
+    // Min (x) and Max (y) together. A form applies its properties one at a time, and neither
+    // Min-then-Max nor Max-then-Min reaches every valid pair from the creation span 0..100; this
+    // one, written after both, sets the pair at once, so reading no longer depends on order.
+    Q_PROPERTY(QPoint Range READ Range WRITE setRange STORED true)
+
+  public:
+    // The owner becomes the parent widget, as a form reader creates its controls.
+    explicit TControlleur(QWidget* owner = nullptr);
+    ~TControlleur() override;
+
+    TColor ColorLeft() const { return colorLeft_; }
+    TColor ColorRight() const { return colorRight_; }
+    TColor ColorPen() const { return colorPen_; }
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int Position() const { return position_; }
+    int BorderWidth() const { return borderWidth_; }
+    QPoint Range() const { return {min_, max_}; }
+
+    // Min becomes `value` only when it is below Max; refreshes either way.
+    void setMin(int value);
+    // Max becomes `value` only when it is above Min; paints at once either way.
+    void setMax(int value);
+    // Position becomes `value`, unchecked; paints at once.
+    void setValue(int value);
+    // BorderWidth becomes `value`, unchecked (a negative width draws as 1); paints at once.
+    void setWidth(int value);
+    // Min and Max become range.x() and range.y() when x < y, else both stay; refreshes.
+    void setRange(const QPoint& range);
+    void SetClColor(TColor value);
+    void SetCrColor(TColor value);
+    void SetPnColor(TColor value);
+
+    // Draws a gradient in stripes one pixel wide, every third pixel of `rect`, from `startColor`
+    // (the first stripe, exactly) towards `endColor` (never reached). The pixels between stripes
+    // keep what was there; the brush is left at the last stripe's colour. Draws on the paint in
+    // progress, or else at once on the parent's surface like setValue.
+    void FillGradient(const TRect& rect, TColor startColor, TColor endColor,
+                      TGradientOrient orient);
+
+  protected:
+    // Draws the whole control on Canvas(): frame, stripes, knob.
+    virtual void Paint();
+    GdiCanvas& Canvas() { return canvas_; }
+
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void Refresh();
+    void PaintAtOnce();
+    void DrawGradient(const TRect& rect, TColor startColor, TColor endColor,
+                      TGradientOrient orient);
+    [[noreturn]] void RaiseNoParent() const;
+
+    int min_ = 0;
+    int max_ = 100;
+    int position_ = 50;
+    TColor colorLeft_ = clBlack;
+    TColor colorRight_ = clBlack;
+    TColor colorPen_ = clBlack;
+    int borderWidth_ = 1;
+    GdiCanvas canvas_;
+};
+
+// Registers TControlleur with the design environment on the palette page "Supplément"; raises
+// EComponentError when no design environment has installed its hook (see RegisterComponents.h).
+void Register();
+
+}  // namespace lreset
