@@ -23,7 +23,7 @@ constexpr std::int64_t kStripeMargin = 3;
 
 // Knob offset K = ((W - 8) * Position) / (Max - Min), truncating. Computed in 64 bits, where
 // neither the product nor the span can overflow, then held to kKnobLimit.
-int KnobOffset(int width, int position, int min, int max) {
+int knobOffset(int width, int position, int min, int max) {
     const std::int64_t product = (std::int64_t{width} - 8) * position;
     const std::int64_t span = std::int64_t{max} - min;
     return static_cast<int>(std::clamp(product / span, -kKnobLimit, kKnobLimit));
@@ -36,13 +36,13 @@ struct Channels {
 };
 
 // The red, green and blue of `color`, a system colour read from the application palette.
-Channels Split(TColor color) {
+Channels split(TColor color) {
     const QColor rgb = toQColor(color);
     return {rgb.red(), rgb.green(), rgb.blue()};
 }
 
 // The colour i/n of the way from `start` to `end`, each channel truncated toward zero.
-TColor Blend(const Channels& start, const Channels& end, std::int64_t i, std::int64_t n) {
+TColor blend(const Channels& start, const Channels& end, std::int64_t i, std::int64_t n) {
     const auto channel = [&](std::int64_t from, std::int64_t to) {
         return static_cast<std::uint32_t>((from * (n - i) + to * i) / n) & 0xFFu;
     };
@@ -56,8 +56,8 @@ TControlleur::TControlleur(QWidget* owner) : QWidget(owner) {
     // Every pixel of the bounds is painted, so the parent's background is never erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(40, 20);
-    canvas_.SetBrushStyle(GdiCanvas::Style::Solid);
-    canvas_.SetPenStyle(GdiCanvas::Style::Solid);
+    canvas_.SetBrushStyle(GdiCanvas::Style::kSolid);
+    canvas_.SetPenStyle(GdiCanvas::Style::kSolid);
 }
 
 TControlleur::~TControlleur() = default;
@@ -73,17 +73,17 @@ void TControlleur::setMax(int value) {
     if (value > min_) {
         max_ = value;
     }
-    PaintAtOnce();
+    paintAtOnce();
 }
 
 void TControlleur::setValue(int value) {
     position_ = value;
-    PaintAtOnce();
+    paintAtOnce();
 }
 
 void TControlleur::setWidth(int value) {
     borderWidth_ = value;
-    PaintAtOnce();
+    paintAtOnce();
 }
 
 void TControlleur::setRange(const QPoint& range) {
@@ -116,7 +116,7 @@ void TControlleur::FillGradient(const TRect& rect, TColor startColor, TColor end
         return;
     }
     if (parentWidget() == nullptr) {
-        RaiseNoParent();
+        raiseNoParent();
     }
     ParentSurface surface(*this);
     if (QPainter* painter = surface.painter()) {
@@ -140,12 +140,12 @@ void TControlleur::Paint() {
     canvas.SetPenColor(clBlack);
     canvas.Rectangle({0, 0, w - 1, h - 1});
 
-    const int k = KnobOffset(w, position_, min_, max_);
+    const int k = knobOffset(w, position_, min_, max_);
     FillGradient({-1, -1, w / 2, h - 2}, colorLeft_, clWhite, goHorizontal);
     FillGradient({w / 2, -1, w - 2, h - 2}, clWhite, colorRight_, goHorizontal);
 
     canvas.SetPenWidth(borderWidth_);
-    canvas.SetBrushStyle(GdiCanvas::Style::Solid);
+    canvas.SetBrushStyle(GdiCanvas::Style::kSolid);
     canvas.SetBrushColor(colorPen_);
     canvas.RoundRect({k + 1, 0, k + 7, h - 3}, k + 7, h - 3);
 }
@@ -163,9 +163,9 @@ void TControlleur::Refresh() {
     }
 }
 
-void TControlleur::PaintAtOnce() {
+void TControlleur::paintAtOnce() {
     if (parentWidget() == nullptr) {
-        RaiseNoParent();
+        raiseNoParent();
     }
     ParentSurface surface(*this);
     if (QPainter* painter = surface.painter()) {
@@ -183,8 +183,8 @@ void TControlleur::DrawGradient(const TRect& rect, TColor startColor, TColor end
     if (n <= 0) {
         return;
     }
-    const Channels start = Split(startColor);
-    const Channels end = Split(endColor);
+    const Channels start = split(startColor);
+    const Channels end = split(endColor);
 
     const TRect visible = canvas_.VisibleBounds();
     const std::int64_t origin = horizontal ? rect.Left : rect.Top;
@@ -196,7 +196,7 @@ void TControlleur::DrawGradient(const TRect& rect, TColor startColor, TColor end
     const std::int64_t last = std::min(n, high + kStripeMargin - origin);
 
     for (std::int64_t i = first; i < last; i += 3) {
-        canvas_.SetBrushColor(Blend(start, end, i, n));
+        canvas_.SetBrushColor(blend(start, end, i, n));
         const int at = static_cast<int>(origin + i);
         if (horizontal) {
             canvas_.FillRect({at, rect.Top, at + 1, rect.Bottom});
@@ -205,10 +205,10 @@ void TControlleur::DrawGradient(const TRect& rect, TColor startColor, TColor end
         }
     }
     // The brush ends at the colour of the gradient's last stripe, drawn or skipped.
-    canvas_.SetBrushColor(Blend(start, end, (n - 1) / 3 * 3, n));
+    canvas_.SetBrushColor(blend(start, end, (n - 1) / 3 * 3, n));
 }
 
-void TControlleur::RaiseNoParent() const {
+void TControlleur::raiseNoParent() const {
     throw EInvalidOperation("Le contrôle '" + objectName().toStdString() +
                             "' n'a pas de fenêtre parente");
 }

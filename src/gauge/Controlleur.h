@@ -87,10 +87,10 @@ class TControlleur : public QWidget {
 
   private:
     void Refresh();
-    void PaintAtOnce();
+    void paintAtOnce();
     void DrawGradient(const TRect& rect, TColor startColor, TColor endColor,
                       TGradientOrient orient);
-    [[noreturn]] void RaiseNoParent() const;
+    [[noreturn]] void raiseNoParent() const;
 
     int min_ = 0;
     int max_ = 100;

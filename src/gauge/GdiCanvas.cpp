@@ -162,7 +162,7 @@ void GdiCanvas::DrawShape(const TRect& rect, int ellipseWidth, int ellipseHeight
         return;
     }
     const RoundedFigure figure(box, ellipseWidth, ellipseHeight);
-    const std::int64_t pen = penStyle_ == Style::Solid ? std::max(penWidth_, 1) : 0;
+    const std::int64_t pen = penStyle_ == Style::kSolid ? std::max(penWidth_, 1) : 0;
     const QColor penColor = toQColor(penColor_);
     const QColor brushColor = toQColor(brushColor_);
 
@@ -184,7 +184,7 @@ void GdiCanvas::DrawShape(const TRect& rect, int ellipseWidth, int ellipseHeight
         if (pen > 0) {
             fillSpan(y, row, penColor);
         }
-        if (brushStyle_ == Style::Solid) {
+        if (brushStyle_ == Style::kSolid) {
             fillSpan(y, pen > 0 ? figure.Inside(y, pen) : row, brushColor);
         }
     }

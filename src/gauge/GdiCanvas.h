@@ -17,7 +17,7 @@ namespace lreset {
 
 class GdiCanvas {
   public:
-    enum class Style { Solid, Clear };
+    enum class Style { kSolid, kClear };
 
     // Binds the canvas to `painter` until End. The painter's transform and clip stay the
     // caller's: they place and clip what the canvas draws.
@@ -56,9 +56,9 @@ class GdiCanvas {
 
     QPainter* painter_ = nullptr;
     TColor brushColor_ = clWhite;
-    Style brushStyle_ = Style::Solid;
+    Style brushStyle_ = Style::kSolid;
     TColor penColor_ = clBlack;
-    Style penStyle_ = Style::Solid;
+    Style penStyle_ = Style::kSolid;
     int penWidth_ = 1;
 };
 
