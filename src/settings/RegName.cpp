@@ -5,65 +5,10 @@
 #include <cstdint>
 #include <iterator>
 
+#include "TextCodec.h"
+
 namespace lreset {
 namespace {
-
-// Decodes one code point at `pos`; returns false on malformed or overlong UTF-8.
-bool decode(std::string_view s, std::size_t& pos, char32_t& out) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07u;
-    } else {
-        return false;
-    }
-    if (pos + extra >= s.size()) {
-        return false;
-    }
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const unsigned char c = byte(pos + i);
-        if ((c & 0xC0) != 0x80) {
-            return false;
-        }
-        cp = (cp << 6) | (c & 0x3Fu);
-    }
-    static constexpr char32_t kMinForLength[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinForLength[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return false;
-    }
-    pos += extra + 1;
-    out = cp;
-    return true;
-}
-
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // A run of code points that upper-case by one offset: every stride-th one from first to last.
 struct CaseRun {
@@ -98,11 +43,11 @@ char32_t upper(char32_t cp) {
 std::optional<std::size_t> utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t cp = 0;
-        if (!decode(utf8, pos, cp) || cp == 0) {
+        const std::optional<char32_t> cp = nextUtf8(utf8, &pos);
+        if (!cp || *cp == 0) {
             return std::nullopt;
         }
-        units += cp >= 0x10000 ? 2 : 1;
+        units += *cp >= 0x10000 ? 2 : 1;
     }
     return units;
 }
@@ -111,13 +56,13 @@ std::string foldCase(std::string_view utf8) {
     std::string folded;
     folded.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t cp = 0;
-        if (!decode(utf8, pos, cp)) {
+        const std::optional<char32_t> cp = nextUtf8(utf8, &pos);
+        if (!cp) {
             // Not reached for names that passed the checks; keep the byte as it is.
             folded += utf8[pos++];
             continue;
         }
-        encode(upper(cp), folded);
+        appendUtf8(upper(*cp), &folded);
     }
     return folded;
 }
