@@ -5,7 +5,7 @@
 # fails, or no case ran. Usage: scripts/ci-windows.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-windows}
+build=$(realpath -m -- "${1:-build-windows}")
 
 ./scripts/deps-windows.sh
 cmake -S . -B "$build" -G Ninja \
@@ -14,7 +14,7 @@ cmake -S . -B "$build" -G Ninja \
     -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=OFF -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)" --target contract_tests
 
-export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$WINEPREFIX"
 stop_wine() {
