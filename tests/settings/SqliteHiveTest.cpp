@@ -9,6 +9,7 @@
 #include <random>
 
 #include "HiveProbe.h"
+#include "RegStatusPrinter.h"
 #include "TempFolder.h"
 
 namespace lreset {

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "HiveProbe.h"
+#include "RegStatusPrinter.h"
 #include "SqliteHive.h"
 #include "TempFolder.h"
 

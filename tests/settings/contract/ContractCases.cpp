@@ -10,6 +10,7 @@
 
 #include "Exception.h"
 #include "HiveProbe.h"
+#include "RegStatusPrinter.h"
 #include "TRegistry.h"
 
 namespace lreset::contract {

@@ -16,6 +16,7 @@
 
 #include "ChildProcess.h"
 #include "HiveProbe.h"
+#include "RegStatusPrinter.h"
 #include "SqliteHive.h"
 #include "TempFolder.h"
 

@@ -12,6 +12,7 @@
 
 #include "Exception.h"
 #include "HiveProbe.h"
+#include "RegStatusPrinter.h"
 #include "SqliteHive.h"
 #include "TRegistry.h"
 #include "TempFolder.h"

@@ -8,6 +8,7 @@
 #include "KeyRights.h"
 #include "KeyTree.h"
 #include "RegApply.h"
+#include "RegStatusPrinter.h"
 #include "RegTextReader.h"
 #include "RegTextWriter.h"
 #include "SqliteHive.h"
