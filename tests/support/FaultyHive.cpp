@@ -36,31 +36,33 @@ bool FaultyHive::trips(Call call, std::string_view name) {
 
 RegStatus FaultyHive::openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                               HiveKey* result) {
-    return trips(Call::kOpen, subKey) ? status_ : real_.openKey(parent, subKey, access, result);
+    return trips(Call::kOpen, subKey) ? status_
+                                      : HiveWrapper::openKey(parent, subKey, access, result);
 }
 
 RegStatus FaultyHive::createKey(HiveKey parent, std::string_view subKey, RegAccess access,
                                 HiveKey* result, bool* created) {
-    return trips(Call::kCreate, subKey) ? status_
-                                        : real_.createKey(parent, subKey, access, result, created);
+    return trips(Call::kCreate, subKey)
+               ? status_
+               : HiveWrapper::createKey(parent, subKey, access, result, created);
 }
 
 RegStatus FaultyHive::queryInfoKey(HiveKey key, HiveKeyInfo* info) {
-    return trips(Call::kQueryInfo, "") ? status_ : real_.queryInfoKey(key, info);
+    return trips(Call::kQueryInfo, "") ? status_ : HiveWrapper::queryInfoKey(key, info);
 }
 
 RegStatus FaultyHive::enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
                               std::string* name) {
-    return trips(Call::kEnum, "") ? status_ : real_.enumKey(key, index, capacity, name);
+    return trips(Call::kEnum, "") ? status_ : HiveWrapper::enumKey(key, index, capacity, name);
 }
 
 RegStatus FaultyHive::deleteKey(HiveKey parent, std::string_view subKey) {
-    return trips(Call::kDelete, subKey) ? status_ : real_.deleteKey(parent, subKey);
+    return trips(Call::kDelete, subKey) ? status_ : HiveWrapper::deleteKey(parent, subKey);
 }
 
 RegStatus FaultyHive::setValue(HiveKey key, std::string_view name, std::uint32_t type,
                                std::span<const std::uint8_t> data) {
-    return trips(Call::kSetValue, name) ? status_ : real_.setValue(key, name, type, data);
+    return trips(Call::kSetValue, name) ? status_ : HiveWrapper::setValue(key, name, type, data);
 }
 
 }  // namespace lreset::testing

@@ -3,53 +3,38 @@
 // how the operations behave when the store lets them down.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "Hive.h"
+#include "HiveWrapper.h"
 
 namespace lreset::testing {
 
-class FaultyHive : public Hive {
+class FaultyHive : public HiveWrapper {
   public:
     enum class Call { kOpen, kCreate, kDelete, kSetValue, kQueryInfo, kEnum };
 
-    explicit FaultyHive(Hive& real) : real_(real) {}
+    explicit FaultyHive(Hive& real) : HiveWrapper(real) {}
 
-    // Fails one `call` whose value name is `name`, or whose key path ends with the names in
-    // `name`, compared without case; `skip` matching calls succeed first.
+    // Fails one `call` whose value name is `nameSuffix`, or whose key path ends with the names
+    // in `nameSuffix`, compared without case; `skip` matching calls succeed first.
     void failWhen(Call call, std::string nameSuffix, RegStatus status = RegStatus::kAccessDenied,
                   int skip = 0);
 
+    // The calls that can be made to fail; every other call goes to the real hive.
     RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                       HiveKey* result) override;
     RegStatus createKey(HiveKey parent, std::string_view subKey, RegAccess access, HiveKey* result,
                         bool* created) override;
-    RegStatus closeKey(HiveKey key) override { return real_.closeKey(key); }
     RegStatus queryInfoKey(HiveKey key, HiveKeyInfo* info) override;
     RegStatus enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
                       std::string* name) override;
     RegStatus deleteKey(HiveKey parent, std::string_view subKey) override;
     RegStatus setValue(HiveKey key, std::string_view name, std::uint32_t type,
                        std::span<const std::uint8_t> data) override;
-    RegStatus queryValue(HiveKey key, std::string_view name, HiveValue* value) override {
-        return real_.queryValue(key, name, value);
-    }
-    RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) override {
-        return real_.enumValue(key, index, value);
-    }
-    RegStatus deleteValue(HiveKey key, std::string_view name) override {
-        return real_.deleteValue(key, name);
-    }
-    RegStatus setKeyRights(HiveKey key, RegAccess granted) override {
-        return real_.setKeyRights(key, granted);
-    }
-    std::string unusableReason() const override { return real_.unusableReason(); }
 
   private:
     bool trips(Call call, std::string_view name);
 
-    Hive& real_;
     bool armed_ = false;
     Call call_ = Call::kOpen;
     std::string suffix_;

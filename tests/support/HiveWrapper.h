@@ -1,0 +1,55 @@
+// A Hive that passes every call on to a real one, unchanged. A test double derives from it
+// and overrides only the calls it means to change, so that a call added to Hive reaches the
+// real hive in every double without touching each of them.
+#pragma once
+
+#include "Hive.h"
+
+namespace lreset::testing {
+
+class HiveWrapper : public Hive {
+  public:
+    explicit HiveWrapper(Hive& real) : real_(real) {}
+
+    RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
+                      HiveKey* result) override {
+        return real_.openKey(parent, subKey, access, result);
+    }
+    RegStatus createKey(HiveKey parent, std::string_view subKey, RegAccess access, HiveKey* result,
+                        bool* created) override {
+        return real_.createKey(parent, subKey, access, result, created);
+    }
+    RegStatus closeKey(HiveKey key) override { return real_.closeKey(key); }
+    RegStatus queryInfoKey(HiveKey key, HiveKeyInfo* info) override {
+        return real_.queryInfoKey(key, info);
+    }
+    RegStatus enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
+                      std::string* name) override {
+        return real_.enumKey(key, index, capacity, name);
+    }
+    RegStatus deleteKey(HiveKey parent, std::string_view subKey) override {
+        return real_.deleteKey(parent, subKey);
+    }
+    RegStatus setValue(HiveKey key, std::string_view name, std::uint32_t type,
+                       std::span<const std::uint8_t> data) override {
+        return real_.setValue(key, name, type, data);
+    }
+    RegStatus queryValue(HiveKey key, std::string_view name, HiveValue* value) override {
+        return real_.queryValue(key, name, value);
+    }
+    RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) override {
+        return real_.enumValue(key, index, value);
+    }
+    RegStatus deleteValue(HiveKey key, std::string_view name) override {
+        return real_.deleteValue(key, name);
+    }
+    RegStatus setKeyRights(HiveKey key, RegAccess granted) override {
+        return real_.setKeyRights(key, granted);
+    }
+    std::string unusableReason() const override { return real_.unusableReason(); }
+
+  private:
+    Hive& real_;
+};
+
+}  // namespace lreset::testing
