@@ -13,6 +13,7 @@
 // A Hive is used from one thread at a time. Another process may use the same hive at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -55,6 +56,19 @@ enum RegType : std::uint32_t {
     kRegResourceRequirementsList = 10,
     kRegQword = 11,
 };
+
+// The four bytes of a kRegDword value. The registry stores a DWORD little-endian whatever the
+// machine's own byte order, so a hive file reads the same on every system.
+constexpr std::array<std::uint8_t, 4> dwordBytes(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+// The number that a kRegDword value's four bytes hold; the inverse of dwordBytes.
+constexpr std::uint32_t dwordFromBytes(std::span<const std::uint8_t, 4> bytes) {
+    return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+           (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+}
 
 // Access rights, as the registry numbers them.
 using RegAccess = std::uint32_t;

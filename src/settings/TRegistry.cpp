@@ -1,6 +1,8 @@
 // TRegistry over a Hive.
 #include "TRegistry.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "Exception.h"
@@ -101,13 +103,7 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
 }
 
 void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    const std::uint8_t bytes[4] = {
-        static_cast<std::uint8_t>(bits & 0xFF),
-        static_cast<std::uint8_t>((bits >> 8) & 0xFF),
-        static_cast<std::uint8_t>((bits >> 16) & 0xFF),
-        static_cast<std::uint8_t>((bits >> 24) & 0xFF),
-    };
+    const std::array<std::uint8_t, 4> bytes = dwordBytes(static_cast<std::uint32_t>(value));
     // With no key current there is no handle to write to; the hive refuses handle 0.
     if (hive_.setValue(currentKey_, name, kRegDword, bytes) != RegStatus::kSuccess) {
         throw ERegistryException("Echec à la définition des données pour '" + std::string(name) +

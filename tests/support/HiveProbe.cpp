@@ -1,5 +1,7 @@
 #include "HiveProbe.h"
 
+#include <array>
+#include <span>
 #include <stdexcept>
 
 namespace lreset::testing {
@@ -24,8 +26,7 @@ void require(RegStatus status, std::string_view what, std::string_view path) {
 
 std::string describeValue(const HiveValue& v) {
     if (v.type == kRegDword && v.data.size() == 4) {
-        const std::uint32_t bits =
-            v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (std::uint32_t{v.data[3]} << 24);
+        const std::uint32_t bits = dwordFromBytes(std::span(v.data).first<4>());
         return v.name + "=dword:" + std::to_string(static_cast<std::int32_t>(bits));
     }
     if (v.type == kRegSz) {
@@ -62,9 +63,7 @@ void HiveProbe::create(std::string_view path) {
 
 void HiveProbe::setDword(std::string_view path, std::string_view name, std::uint32_t value) {
     create(path);
-    const std::uint8_t bytes[4] = {
-        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    const std::array<std::uint8_t, 4> bytes = dwordBytes(value);
     const HiveKey key = open(path, kKeyAllAccess);
     require(hive_.setValue(key, name, kRegDword, bytes), "writing a value in", path);
     hive_.closeKey(key);

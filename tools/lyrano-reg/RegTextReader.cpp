@@ -1,6 +1,7 @@
 #include "RegTextReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -296,9 +297,8 @@ class Reader {
             }
             const std::uint32_t value = hexValue(digits);
             op->type = kRegDword;
-            op->data = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                        static_cast<std::uint8_t>(value >> 16),
-                        static_cast<std::uint8_t>(value >> 24)};
+            const std::array<std::uint8_t, 4> bytes = dwordBytes(value);
+            op->data.assign(bytes.begin(), bytes.end());
         } else if (startsWithNoCase(data, "hex")) {
             op->type = readHexType(data.substr(3), &data);
             op->data = readHexBytes(data);
