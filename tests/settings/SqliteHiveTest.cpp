@@ -1,4 +1,7 @@
-// The rules of the registry that the SQLite hive keeps, and the files it refuses to touch.
+// The SQLite hive's own side: the file it makes and keeps, and the files it refuses to touch.
+// The registry's rules are the contract cases (contract/ContractCases.cpp), which run on this
+// hive too; the few kept here are sharper than the contract's, or beyond what it asks of every
+// backend.
 #include "SqliteHive.h"
 
 #include <gtest/gtest.h>
@@ -46,106 +49,51 @@ TEST_F(SqliteHiveTest, CreatesTheFileAndItsFolderOnFirstUse) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / "nested" / "lyrano" / "hkcu.sqlite"));
 }
 
-TEST_F(SqliteHiveTest, KeyNamesKeepTheirCaseAndCompareWithout) {
-    bool created = false;
-    HiveKey key = 0;
-    ASSERT_EQ(hive_.createKey(kHkeyCurrentUser, "Software\\Lyrano", kKeyAllAccess, &key, &created),
-              RegStatus::kSuccess);
-    EXPECT_TRUE(created);
-    HiveKey again = 0;
-    ASSERT_EQ(
-        hive_.createKey(kHkeyCurrentUser, "SOFTWARE\\lyrano", kKeyAllAccess, &again, &created),
-        RegStatus::kSuccess);
-    EXPECT_FALSE(created);
-    EXPECT_EQ(probe_.subkeys("Software"), std::vector<std::string>{"Lyrano"});
-    HiveKey accented = create("Software\\Été");
-    EXPECT_EQ(hive_.openKey(kHkeyCurrentUser, "software\\éTÉ", kKeyRead, &accented),
-              RegStatus::kSuccess);
-}
-
-TEST_F(SqliteHiveTest, SubkeysEnumerateSortedWithoutCaseAndValuesInCreationOrder) {
-    for (const char* name : {"b", "C", "a", "D"}) {
-        create(std::string("K\\") + name);
-    }
-    EXPECT_EQ(probe_.subkeys("K"), (std::vector<std::string>{"a", "b", "C", "D"}));
+// Each value its own data, so that a rewrite reaching past the one name shows.
+TEST_F(SqliteHiveTest, RewritingAValueLeavesTheOtherValuesAlone) {
     probe_.setDword("K", "zeta", 1);
     probe_.setDword("K", "Alpha", 2);
     probe_.setDword("K", "ZETA", 3);  // replaces in place, keeps the first spelling
     EXPECT_EQ(probe_.values("K"), (std::vector<std::string>{"zeta=dword:3", "Alpha=dword:2"}));
 }
 
-TEST_F(SqliteHiveTest, EnumerationEndsAndShortBuffersAreRefused) {
-    create("K\\LongerName");
-    const HiveKey key = open("K");
-    std::string name;
-    EXPECT_EQ(hive_.enumKey(key, 0, 10, &name), RegStatus::kMoreData);
-    EXPECT_EQ(hive_.enumKey(key, 0, 11, &name), RegStatus::kSuccess);
-    EXPECT_EQ(hive_.enumKey(key, 1, 11, &name), RegStatus::kNoMoreItems);
-    HiveKeyInfo info;
-    ASSERT_EQ(hive_.queryInfoKey(key, &info), RegStatus::kSuccess);
-    EXPECT_EQ(info.subKeyCount, 1u);
-    EXPECT_EQ(info.maxSubKeyNameLength, 10u);
-}
-
-TEST_F(SqliteHiveTest, PathsFollowTheRegistrysRules) {
+// From the predefined root rather than from a key opened below it; an empty name between two
+// backslashes is no level at all.
+TEST_F(SqliteHiveTest, PathsFromTheRootFollowTheRegistrysRules) {
     struct Case {
         const char* path;
         RegStatus open;
     };
     create("A\\B");
     const Case cases[] = {
-        {"A\\B", RegStatus::kSuccess},       {"A\\B\\\\", RegStatus::kSuccess},
-        {"\\A\\B", RegStatus::kBadPathName}, {"A\\\\B", RegStatus::kBadPathName},
-        {"A\\C", RegStatus::kNotFound},      {"", RegStatus::kSuccess},
+        {"", RegStatus::kSuccess},
+        {"A\\\\B", RegStatus::kBadPathName},
     };
     for (const auto& c : cases) {
         HiveKey key = 0;
         EXPECT_EQ(hive_.openKey(kHkeyCurrentUser, c.path, kKeyRead, &key), c.open) << c.path;
     }
-    HiveKey key = 0;
-    EXPECT_EQ(hive_.openKey(kHkeyCurrentUser, "A\\C", kKeyRead, &key), RegStatus::kNotFound)
-        << "a failed open must not create";
 }
 
-TEST_F(SqliteHiveTest, LimitsAreRefusedNotTruncated) {
-    HiveKey key = 0;
-    const std::string longest(kMaxKeyNameLength, 'k');
-    EXPECT_EQ(hive_.createKey(kHkeyCurrentUser, longest, kKeyAllAccess, &key, nullptr),
-              RegStatus::kSuccess);
-    EXPECT_EQ(hive_.createKey(kHkeyCurrentUser, longest + "k", kKeyAllAccess, &key, nullptr),
-              RegStatus::kInvalidParameter);
-    EXPECT_EQ(probe_.subkeys(""), std::vector<std::string>{longest});
-
+// The whole depth in a single call, and the refusal beyond it named.
+TEST_F(SqliteHiveTest, KeysNestAt512LevelsAndADeeperOneIsAnInvalidParameter) {
     std::string deep;
     for (std::size_t level = 0; level < kMaxKeyDepth; ++level) {
         deep += (level ? "\\" : "") + std::string("d");
     }
-    EXPECT_EQ(hive_.createKey(kHkeyCurrentUser, deep, kKeyAllAccess, &key, nullptr),
+    HiveKey key = 0;
+    ASSERT_EQ(hive_.createKey(kHkeyCurrentUser, deep, kKeyAllAccess, &key, nullptr),
               RegStatus::kSuccess);
     EXPECT_EQ(hive_.createKey(key, "one-too-many", kKeyAllAccess, &key, nullptr),
               RegStatus::kInvalidParameter);
-
-    const HiveKey values = create("V");
-    const std::uint8_t byte = 1;
-    EXPECT_EQ(hive_.setValue(values, std::string(kMaxValueNameLength, 'v'), kRegBinary, {&byte, 1}),
-              RegStatus::kSuccess);
-    EXPECT_EQ(
-        hive_.setValue(values, std::string(kMaxValueNameLength + 1, 'v'), kRegBinary, {&byte, 1}),
-        RegStatus::kInvalidParameter);
-    EXPECT_EQ(hive_.setValue(values, "back\\slash", kRegBinary, {&byte, 1}), RegStatus::kSuccess);
 }
 
-TEST_F(SqliteHiveTest, AKeyGrantingLessRefusesAllRightsButStillReads) {
+// The key's own rights: a handle to it makes no children, and the key goes only once they are
+// back, although it has no subkey that could hold it.
+TEST_F(SqliteHiveTest, ARestrictedKeyRefusesChildrenAndDeletionUntilItsRightsAreBack) {
     create("Software\\Lyrano\\Lyro");
     probe_.setRights("Software\\Lyrano\\Lyro", kKeyRead);
-    HiveKey key = 0;
-    EXPECT_EQ(hive_.openKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro", kKeyAllAccess, &key),
-              RegStatus::kAccessDenied);
-    EXPECT_EQ(
-        hive_.createKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro", kKeyAllAccess, &key, nullptr),
-        RegStatus::kAccessDenied);
-    EXPECT_EQ(hive_.openKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro", kKeyRead, &key),
-              RegStatus::kSuccess);
+    HiveKey key = open("Software\\Lyrano\\Lyro", kKeyRead);
     EXPECT_EQ(hive_.createKey(key, "Child", kKeyAllAccess, &key, nullptr),
               RegStatus::kAccessDenied);
     EXPECT_EQ(hive_.deleteKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro"),
@@ -154,19 +102,13 @@ TEST_F(SqliteHiveTest, AKeyGrantingLessRefusesAllRightsButStillReads) {
     EXPECT_EQ(hive_.deleteKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro"), RegStatus::kSuccess);
 }
 
-TEST_F(SqliteHiveTest, DeletingNeedsAKeyWithoutSubkeysAndStalesItsHandles) {
+TEST_F(SqliteHiveTest, ADeletedKeysHandleClosesOnlyOnce) {
     create("P\\Q");
-    EXPECT_EQ(hive_.deleteKey(kHkeyCurrentUser, "P"), RegStatus::kAccessDenied);
     const HiveKey stale = open("P\\Q");
-    EXPECT_EQ(hive_.deleteKey(kHkeyCurrentUser, "P\\Q"), RegStatus::kSuccess);
-    const std::uint8_t byte = 0;
-    EXPECT_EQ(hive_.setValue(stale, "v", kRegBinary, {&byte, 1}), RegStatus::kKeyDeleted);
-    // A key of the same name made afterwards is another key.
-    create("P\\Q");
-    EXPECT_EQ(hive_.setValue(stale, "v", kRegBinary, {&byte, 1}), RegStatus::kKeyDeleted);
+    ASSERT_EQ(hive_.deleteKey(kHkeyCurrentUser, "P\\Q"), RegStatus::kSuccess);
+    create("P\\Q");  // another key of the same name
     EXPECT_EQ(hive_.closeKey(stale), RegStatus::kSuccess);
     EXPECT_EQ(hive_.closeKey(stale), RegStatus::kInvalidHandle);
-    EXPECT_EQ(hive_.deleteKey(kHkeyCurrentUser, "P\\Missing"), RegStatus::kNotFound);
 }
 
 TEST_F(SqliteHiveTest, ValuesAreStoredAsGivenAndRemovable) {
