@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -80,9 +82,103 @@ std::optional<std::int64_t> pragmaValue(sqlite3* db, const char* name) {
     return value;
 }
 
+// What makes a new hive, in the format of sqlite3_mprintf: it takes the application id, the
+// layout version and the rights a new key grants, in that order.
+constexpr const char* kSchema = R"sql(
+PRAGMA application_id = %d;
+PRAGMA user_version = %d;
+PRAGMA journal_mode = WAL;
+BEGIN;
+CREATE TABLE keys (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER REFERENCES keys(id),
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  rights INTEGER NOT NULL DEFAULT %u,
+  subkeys INTEGER NOT NULL DEFAULT 0);
+CREATE UNIQUE INDEX keys_by_parent ON keys(parent, fold);
+CREATE TABLE key_values (
+  key INTEGER NOT NULL REFERENCES keys(id),
+  fold TEXT NOT NULL,
+  seq INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY (key, fold)) WITHOUT ROWID;
+INSERT INTO keys(id, parent, name, fold) VALUES (1, NULL, '', '');
+COMMIT;
+)sql";
+
+// The SQL that makes a new hive.
+std::string schemaSql() {
+    const std::unique_ptr<char, void (*)(void*)> sql(
+        sqlite3_mprintf(kSchema, SqliteHive::kApplicationId, SqliteHive::kSchemaVersion,
+                        kKeyAllAccess),
+        &sqlite3_free);
+    if (!sql) {
+        throw std::bad_alloc();
+    }
+    return sql.get();
+}
+
 std::uint32_t bigEndian32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            std::uint32_t{p[3]};
+}
+
+// Why a file is refused: the status every call then fails with, and the reason, for a person.
+struct Refusal {
+    RegStatus status;
+    std::string reason;
+};
+
+// Refuses a layout other than ours, as SQLite sees the file within the read in progress. The
+// header that SqliteHive read is the file's; a newer lreset's change of layout may still be in
+// the log, where only SQLite sees it. (A file that cannot be read that far is left to the check
+// of its pages, which says why.)
+std::optional<Refusal> loggedVersionRefusal(sqlite3* db) {
+    const auto loggedVersion = pragmaValue(db, "user_version");
+    if (loggedVersion && *loggedVersion != SqliteHive::kSchemaVersion) {
+        return Refusal{RegStatus::kHiveCorrupt, unknownLayout(*loggedVersion)};
+    }
+    return std::nullopt;
+}
+
+// Refuses a damaged file, or one whose pages cannot be checked, within the read in progress.
+// A damaged file is refused before anything is written to it: SQLite would otherwise go on
+// writing around the damage.
+std::optional<Refusal> pageRefusal(sqlite3* db) {
+    std::string verdict;
+    int step = SQLITE_OK;
+    {
+        sqlite3_stmt* raw = nullptr;
+        step = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> quickCheck(raw,
+                                                                               &sqlite3_finalize);
+        if (step == SQLITE_OK) {
+            step = sqlite3_step(quickCheck.get());
+        }
+        if (step == SQLITE_ROW) {
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(quickCheck.get(), 0));
+        } else if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY) {
+            // SQLite's own words ("attempt to write a readonly database") would puzzle someone
+            // who only asked to read.
+            verdict = "its folder may not be written, and the hive's write-ahead log lives there";
+        } else {
+            verdict = sqlite3_errmsg(db);
+        }
+    }
+    if (step != SQLITE_ROW && statusOf(step) != RegStatus::kHiveCorrupt) {
+        // Not damage: the check could not run at all, as when a hive's folder may not be
+        // written and SQLite cannot make the files it reads a WAL hive with.
+        return Refusal{statusOf(step), "cannot be read: " + verdict};
+    }
+    if (verdict != "ok") {
+        // SQLite's report runs over several lines; the reason is shown as one.
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        return Refusal{RegStatus::kHiveCorrupt, "is damaged: " + verdict};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -91,7 +187,7 @@ std::uint32_t bigEndian32(const unsigned char* p) {
 // statement can be used again and holds no read lock.
 class SqliteHive::Query {
   public:
-    Query(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    explicit Query(sqlite3_stmt* stmt) : stmt_(stmt) {}
     ~Query() {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -149,7 +245,6 @@ class SqliteHive::Query {
             throw SqlFailure{rc};
         }
     }
-    sqlite3* db_;
     sqlite3_stmt* stmt_;
 };
 
@@ -271,7 +366,7 @@ sqlite3_stmt* SqliteHive::statement(Sql which) {
 }
 
 SqliteHive::Query SqliteHive::query(Sql which) {
-    return Query(db_.get(), statement(which));
+    return Query(statement(which));
 }
 
 bool SqliteHive::createFile() {
@@ -300,35 +395,8 @@ bool SqliteHive::createFile() {
     int rc = sqlite3_open_v2(temporary.string().c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<sqlite3, DbCloser> db(raw);
-    const std::string schema = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                               ";"
-                               "PRAGMA user_version = " +
-                               std::to_string(kSchemaVersion) +
-                               ";"
-                               "PRAGMA journal_mode = WAL;"
-                               "BEGIN;"
-                               "CREATE TABLE keys ("
-                               "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                               "  parent INTEGER REFERENCES keys(id),"
-                               "  name TEXT NOT NULL,"
-                               "  fold TEXT NOT NULL,"
-                               "  rights INTEGER NOT NULL DEFAULT " +
-                               std::to_string(kKeyAllAccess) +
-                               ","
-                               "  subkeys INTEGER NOT NULL DEFAULT 0);"
-                               "CREATE UNIQUE INDEX keys_by_parent ON keys(parent, fold);"
-                               "CREATE TABLE key_values ("
-                               "  key INTEGER NOT NULL REFERENCES keys(id),"
-                               "  fold TEXT NOT NULL,"
-                               "  seq INTEGER NOT NULL,"
-                               "  name TEXT NOT NULL,"
-                               "  type INTEGER NOT NULL,"
-                               "  data BLOB NOT NULL,"
-                               "  PRIMARY KEY (key, fold)) WITHOUT ROWID;"
-                               "INSERT INTO keys(id, parent, name, fold) VALUES (1, NULL, '', '');"
-                               "COMMIT;";
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db.get(), schema.c_str(), nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db.get(), schemaSql().c_str(), nullptr, nullptr, nullptr);
     }
     const std::string failure = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
     db.reset();
@@ -354,21 +422,34 @@ bool SqliteHive::createFile() {
 }
 
 void SqliteHive::open() {
+    // A step that refuses the file marks the hive unusable, which also lets go of whatever the
+    // steps before it opened; the steps after it are then not taken.
+    if (!reachFile() || !checkHeader() || !connect() || !checkContents() || !prepareStatements()) {
+        return;
+    }
+    sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // The file is now known to be ours and whole: closing may fold its log into it again.
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
+bool SqliteHive::reachFile() {
     std::error_code ec;
     const auto status = fs::status(file_, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
         markUnusable(RegStatus::kHiveIoFailed, "cannot be reached: " + ec.message());
-        return;
+        return false;
     }
     if (!fs::exists(status)) {
-        if (!createFile()) {
-            return;
-        }
-    } else if (fs::is_directory(status)) {
-        markUnusable(RegStatus::kHiveCorrupt, "is a folder, not a settings hive");
-        return;
+        return createFile();
     }
+    if (fs::is_directory(status)) {
+        markUnusable(RegStatus::kHiveCorrupt, "is a folder, not a settings hive");
+        return false;
+    }
+    return true;
+}
 
+bool SqliteHive::checkHeader() {
     // Look at the header before SQLite does anything with the file: opening a database
     // read-write may switch its journal, and a file that is not ours must stay as it is.
     // (C stdio rather than a stream: a stream would bring the locale machinery into memory at
@@ -380,21 +461,21 @@ void SqliteHive::open() {
         if (!in) {
             markUnusable(RegStatus::kHiveIoFailed,
                          std::string("cannot be read: ") + std::strerror(errno));
-            return;
+            return false;
         }
         const std::size_t got = std::fread(header.data(), 1, header.size(), in.get());
         if (got == 0 && std::ferror(in.get())) {
             markUnusable(RegStatus::kHiveIoFailed,
                          std::string("cannot be read: ") + std::strerror(errno));
-            return;
+            return false;
         }
         if (got == 0) {
             markUnusable(RegStatus::kHiveCorrupt, "is empty, not a settings hive");
-            return;
+            return false;
         }
         if (got < header.size() || std::memcmp(header.data(), "SQLite format 3", 16) != 0) {
             markUnusable(RegStatus::kHiveCorrupt, "is not a settings hive (not an SQLite file)");
-            return;
+            return false;
         }
     }
     const auto applicationId = static_cast<std::int32_t>(bigEndian32(&header[68]));
@@ -402,13 +483,16 @@ void SqliteHive::open() {
     if (applicationId != kApplicationId) {
         markUnusable(RegStatus::kHiveCorrupt,
                      "is another program's SQLite database, not a settings hive");
-        return;
+        return false;
     }
     if (schemaVersion != kSchemaVersion) {
         markUnusable(RegStatus::kHiveCorrupt, unknownLayout(schemaVersion));
-        return;
+        return false;
     }
+    return true;
+}
 
+bool SqliteHive::connect() {
     // Closing the last connection to a hive folds its write-ahead log into the file. Until the
     // file is known to be ours and whole, a log that was there before must stay a log.
     std::error_code walError;
@@ -421,14 +505,17 @@ void SqliteHive::open() {
     if (rc != SQLITE_OK) {
         markUnusable(statusOf(rc), std::string("cannot be opened: ") +
                                        (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-        return;
+        return false;
     }
     if (hadLog) {
         sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     readOnly_ = sqlite3_db_readonly(db_.get(), "main") == 1;
+    return true;
+}
 
+bool SqliteHive::checkContents() {
     try {
         // The statements of a transaction are made now: a rollback must not fail to prepare.
         for (const Sql which : {Sql::kBegin, Sql::kBeginImmediate, Sql::kCommit, Sql::kRollback}) {
@@ -438,51 +525,21 @@ void SqliteHive::open() {
     } catch (const SqlFailure& failure) {
         markUnusable(statusOf(failure.code),
                      std::string("cannot be read: ") + sqlite3_errstr(failure.code));
-        return;
+        return false;
     }
-    // The header read above is the file's; a newer lreset's change of layout may still be in
-    // the log, where only SQLite sees it. (A file that cannot be read that far is left to the
-    // check of its pages below, which says why.)
-    const auto loggedVersion = pragmaValue(db_.get(), "user_version");
-    if (loggedVersion && *loggedVersion != kSchemaVersion) {
-        sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
-        markUnusable(RegStatus::kHiveCorrupt, unknownLayout(*loggedVersion));
-        return;
-    }
-    // A damaged file is refused before anything is written to it: SQLite would otherwise go on
-    // writing around the damage.
-    std::string verdict;
-    int step = SQLITE_OK;
-    {
-        sqlite3_stmt* raw_check = nullptr;
-        step = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &raw_check, nullptr);
-        StmtPtr quickCheck(raw_check);
-        if (step == SQLITE_OK) {
-            step = sqlite3_step(quickCheck.get());
-        }
-        if (step == SQLITE_ROW) {
-            verdict = reinterpret_cast<const char*>(sqlite3_column_text(quickCheck.get(), 0));
-        } else if (sqlite3_extended_errcode(db_.get()) == SQLITE_READONLY_DIRECTORY) {
-            // SQLite's own words ("attempt to write a readonly database") would puzzle someone
-            // who only asked to read.
-            verdict = "its folder may not be written, and the hive's write-ahead log lives there";
-        } else {
-            verdict = sqlite3_errmsg(db_.get());
-        }
+    std::optional<Refusal> refusal = loggedVersionRefusal(db_.get());
+    if (!refusal) {
+        refusal = pageRefusal(db_.get());
     }
     sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
-    if (step != SQLITE_ROW && statusOf(step) != RegStatus::kHiveCorrupt) {
-        // Not damage: the check could not run at all, as when a hive's folder may not be
-        // written and SQLite cannot make the files it reads a WAL hive with.
-        markUnusable(statusOf(step), "cannot be read: " + verdict);
-        return;
+    if (refusal) {
+        markUnusable(refusal->status, std::move(refusal->reason));
+        return false;
     }
-    if (verdict != "ok") {
-        // SQLite's report runs over several lines; the reason is shown as one.
-        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-        markUnusable(RegStatus::kHiveCorrupt, "is damaged: " + verdict);
-        return;
-    }
+    return true;
+}
+
+bool SqliteHive::prepareStatements() {
     try {
         // Every statement is prepared once, now, which also proves the tables are ours: the
         // first reset then pays for none of them.
@@ -493,10 +550,9 @@ void SqliteHive::open() {
         markUnusable(RegStatus::kHiveCorrupt,
                      std::string("does not hold the tables of a settings hive: ") +
                          sqlite3_errmsg(db_.get()));
-        return;
+        return false;
     }
-    sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return true;
 }
 
 RegStatus SqliteHive::checkGranted(RegAccess granted, RegAccess wanted) const {

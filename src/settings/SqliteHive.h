@@ -87,9 +87,28 @@ class SqliteHive : public Hive {
     enum class Sql : int;
 
   private:
+    // Opening takes these steps in turn. Each returns whether the next may follow; one that
+    // refuses the file has already marked the hive unusable.
     void open();
+    // Makes sure there is a file to open: creates a new hive where there is none (createFile),
+    // refuses a folder or a path that cannot be reached.
+    bool reachFile();
     bool createFile();
+    // Reads the SQLite header before SQLite touches the file, and refuses a file that is not
+    // an SQLite database of ours in our layout.
+    bool checkHeader();
+    // Opens the connection, keeping a write-ahead log already there as a log for now.
+    bool connect();
+    // In one read of the file, refuses a layout other than ours that only the log shows, and
+    // damaged pages, before anything is written to it.
+    bool checkContents();
+    // Prepares every statement once, which also proves that the tables are ours.
+    bool prepareStatements();
+    // The one clean-up on refusal: lets go of the connection and says why for every call.
     void markUnusable(RegStatus status, std::string reason);
+
+    // The statement `which`, prepared on first use; a failure to prepare is thrown as an
+    // SqlFailure. query() wraps it for one use.
     sqlite3_stmt* statement(Sql which);
     Query query(Sql which);
     // Runs `body` in one transaction, committed only when it returns kSuccess.
