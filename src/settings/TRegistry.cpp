@@ -11,13 +11,13 @@ namespace lreset {
 namespace {
 
 // A path that starts with a backslash is resolved from the root; the backslash itself is not
-// part of the path the hive sees.
-bool stripAbsolute(std::string_view& path) {
+// part of the path the hive sees. Strips it, and tells whether it was there.
+bool stripRootBackslash(std::string_view& path) {
     if (!path.empty() && path.front() == '\\') {
         path.remove_prefix(1);
-        return false;
+        return true;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void TRegistry::changeKey(HiveKey key, std::string path) {
 
 bool TRegistry::DeleteKey(std::string_view key) {
     std::string_view path = key;
-    const bool relative = stripAbsolute(path);
+    const bool relative = !stripRootBackslash(path);
     const HiveKey oldKey = currentKey_;
     HiveKey doomed = 0;
     if (hive_.openKey(baseKey(relative), path, access_, &doomed) == RegStatus::kSuccess) {
@@ -73,7 +73,7 @@ bool TRegistry::DeleteKey(std::string_view key) {
 
 bool TRegistry::CreateKey(std::string_view key) {
     std::string_view path = key;
-    const bool relative = stripAbsolute(path);
+    const bool relative = !stripRootBackslash(path);
     HiveKey created = 0;
     if (hive_.createKey(baseKey(relative), path, kKeyAllAccess, &created, nullptr) !=
         RegStatus::kSuccess) {
@@ -85,7 +85,7 @@ bool TRegistry::CreateKey(std::string_view key) {
 
 bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
     std::string_view path = key;
-    const bool relative = stripAbsolute(path);
+    const bool relative = !stripRootBackslash(path);
     HiveKey opened = 0;
     const RegStatus status =
         (!canCreate || path.empty())
