@@ -77,8 +77,8 @@ struct Failure {
     std::string message;
 };
 
-// As lreset's failure display shows a message: with a full stop added when its last byte,
-// unsigned, sorts above '.'.
+// The presence check switches the window's REINIT button off when it finds no settings. The
+// tool has no window: the "Database not found" line the check writes is all it shows.
 class NoSwitch final : public EnableSwitch {
   public:
     void setEnabled(bool) override {}
