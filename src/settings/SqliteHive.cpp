@@ -159,7 +159,9 @@ std::optional<Refusal> pageRefusal(sqlite3* db) {
             step = sqlite3_step(quickCheck.get());
         }
         if (step == SQLITE_ROW) {
-            verdict = reinterpret_cast<const char*>(sqlite3_column_text(quickCheck.get(), 0));
+            // SQLite gives no text when it runs out of memory for it; that is no verdict of "ok".
+            const unsigned char* text = sqlite3_column_text(quickCheck.get(), 0);
+            verdict = text != nullptr ? reinterpret_cast<const char*>(text) : "no verdict";
         } else if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY) {
             // SQLite's own words ("attempt to write a readonly database") would puzzle someone
             // who only asked to read.

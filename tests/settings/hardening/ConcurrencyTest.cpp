@@ -47,8 +47,7 @@ std::string readAll(const std::filesystem::path& file) {
 }
 
 std::uint32_t dwordOf(const HiveValue& v) {
-    return v.data.size() == 4 ? static_cast<std::uint32_t>(v.data[0] | (v.data[1] << 8) |
-                                                           (v.data[2] << 16) | (v.data[3] << 24))
+    return v.data.size() == 4 ? dwordFromBytes(std::span<const std::uint8_t, 4>(v.data.data(), 4))
                               : 0xFFFFFFFFu;
 }
 

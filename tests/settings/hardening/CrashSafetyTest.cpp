@@ -140,8 +140,8 @@ class CrashSafetyTest : public ::testing::Test {
                 const auto& [name, before] = kSizePosBefore[i];
                 const auto v = probe.value(kSizePos, name);
                 ASSERT_TRUE(v && v->data.size() == 4) << name;
-                const auto now = static_cast<std::uint32_t>(
-                    v->data[0] | (v->data[1] << 8) | (v->data[2] << 16) | (v->data[3] << 24));
+                const std::uint32_t now =
+                    dwordFromBytes(std::span<const std::uint8_t, 4>(v->data.data(), 4));
                 EXPECT_TRUE(now == before ||
                             now == static_cast<std::uint32_t>(lyrano::kSizePosDefaults[i].value))
                     << name << " = " << now;

@@ -82,9 +82,7 @@ int writeLoop(SqliteHive& hive, long count) {
                                      : "Software\\Lyrano\\Writer\\Group" + std::to_string(i % 20);
         const std::string name = (i % 2 == 0 ? "Extra" : "v") + std::to_string(i);
         const auto value = static_cast<std::uint32_t>(i * 7 + 1);
-        const std::uint8_t bytes[4] = {
-            static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+        const auto bytes = dwordBytes(value);
         HiveKey key = 0;
         RegStatus status = hive.createKey(kHkeyCurrentUser, path, kKeyAllAccess, &key, nullptr);
         if (status == RegStatus::kSuccess) {
