@@ -102,11 +102,13 @@ TEST_F(SqliteHiveTest, ARestrictedKeyRefusesChildrenAndDeletionUntilItsRightsAre
     EXPECT_EQ(hive_.deleteKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro"), RegStatus::kSuccess);
 }
 
-TEST_F(SqliteHiveTest, ADeletedKeysHandleClosesOnlyOnce) {
+TEST_F(SqliteHiveTest, ADeletedKeysHandleNeverReachesItsNamesakeAndClosesOnlyOnce) {
     create("P\\Q");
     const HiveKey stale = open("P\\Q");
     ASSERT_EQ(hive_.deleteKey(kHkeyCurrentUser, "P\\Q"), RegStatus::kSuccess);
-    create("P\\Q");  // another key of the same name
+    create("P\\Q");  // another key of the same name, which the stale handle must not reach
+    const std::uint8_t byte = 0;
+    EXPECT_EQ(hive_.setValue(stale, "v", kRegBinary, {&byte, 1}), RegStatus::kKeyDeleted);
     EXPECT_EQ(hive_.closeKey(stale), RegStatus::kSuccess);
     EXPECT_EQ(hive_.closeKey(stale), RegStatus::kInvalidHandle);
 }
