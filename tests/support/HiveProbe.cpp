@@ -2,7 +2,10 @@
 
 #include <array>
 #include <span>
+#include <sstream>
 #include <stdexcept>
+
+#include "RegStatusPrinter.h"
 
 namespace lreset::testing {
 namespace {
@@ -18,9 +21,10 @@ std::string_view relative(std::string_view path) {
 // reported by an exception, which both frameworks count as the test's failure.
 void require(RegStatus status, std::string_view what, std::string_view path) {
     if (status != RegStatus::kSuccess) {
-        throw std::runtime_error(std::string(what) + " " + std::string(path) + ": " +
-                                 describe(status) + " (" +
-                                 std::to_string(static_cast<int>(status)) + ")");
+        std::ostringstream message;
+        message << what << ' ' << path << ": ";
+        PrintTo(status, &message);
+        throw std::runtime_error(message.str());
     }
 }
 
