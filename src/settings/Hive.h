@@ -11,6 +11,10 @@
 // hold backslashes; the empty value name is the key's default value.
 //
 // A Hive is used from one thread at a time. Another process may use the same hive at once.
+//
+// A batch (beginBatch … endBatch) groups many calls into one change: the hive holds either all
+// of them or none, even when the process is killed half-way. Inside a batch each call is still
+// atomic on its own, so a refused call changes nothing and the caller may go on or give up.
 #pragma once
 
 #include <array>
@@ -28,10 +32,12 @@ enum class RegStatus : std::int32_t {
     kNotFound = 2,           // the key or value does not exist
     kAccessDenied = 5,       // rights not granted, key has subkeys, or hive not writable
     kInvalidHandle = 6,      // the handle is not open (never opened, or closed already)
+    kNotSupported = 50,      // the hive cannot do this (a batch, on the real registry)
     kInvalidParameter = 87,  // a name beyond the limits, an unknown type, a malformed path
     kBadPathName = 161,      // a path that starts with a backslash
     kMoreData = 234,         // the caller's name buffer is too small
     kNoMoreItems = 259,      // an index past the end of an enumeration
+    kDiskFull = 112,         // no space was left for the change, which was not made
     kBusy = 170,             // another process held the hive for longer than the busy wait
     kHiveCorrupt = 1015,     // the file is not a usable hive: foreign, damaged or too new
     kHiveIoFailed = 1016,    // the file could not be read or written
@@ -161,6 +167,24 @@ class Hive {
     // changing a key's rights stay granted whatever `granted` says, so that they can be given
     // back. lyrano-reg uses this to restrict a key to reading and to give it back.
     virtual RegStatus setKeyRights(HiveKey key, RegAccess granted) = 0;
+
+    // Starts a batch. Batches nest; an inner one that ends without committing undoes only its
+    // own calls. Until the outermost batch ends, other programs cannot write to the hive and
+    // wait for it. kNotSupported where the hive has no batches: callers then go call by call.
+    virtual RegStatus beginBatch() { return RegStatus::kNotSupported; }
+
+    // Ends the innermost batch: with `commit` its calls take effect together (and a failure to
+    // commit undoes them all); without it, they are undone. Handles opened on keys that the
+    // undone calls created then fail with kKeyDeleted.
+    virtual RegStatus endBatch(bool commit) {
+        static_cast<void>(commit);
+        return RegStatus::kNotSupported;
+    }
+
+    // The name under which `parent` stores its subkey `name`, which the caller may have typed
+    // in another case. The generic way asks the key's subkeys one by one; a hive that can look
+    // the name up directly does so.
+    virtual RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored);
 
     // Why the hive cannot be used at all (a foreign or damaged file, say), for a person to
     // read; empty while it is usable.

@@ -13,6 +13,8 @@ const char* describe(RegStatus status) {
             return "access is denied";
         case RegStatus::kInvalidHandle:
             return "the handle is invalid";
+        case RegStatus::kNotSupported:
+            return "the request is not supported";
         case RegStatus::kInvalidParameter:
             return "the parameter is incorrect";
         case RegStatus::kBadPathName:
@@ -23,8 +25,10 @@ const char* describe(RegStatus status) {
             return "no more data is available";
         case RegStatus::kBusy:
             return "the settings store is in use by another program";
+        case RegStatus::kDiskFull:
+            return "the disk is full";
         case RegStatus::kHiveCorrupt:
-            return "the settings store is corrupt or not a settings store";
+            return "the settings store is damaged or not a settings store";
         case RegStatus::kHiveIoFailed:
             return "the settings store could not be read or written";
         case RegStatus::kKeyDeleted:

@@ -2,16 +2,22 @@
 //
 // Layout (user_version 1): one row per key in `keys` (the root has id 1 and no parent), one row
 // per value in `key_values`, clustered by key so that writing a value touches one page; `seq`
-// keeps the order in which a key's values were created. Every name is stored as first written and,
-// beside it, in its folded form, which carries the uniqueness and the sort order. Ids are never
-// reused (AUTOINCREMENT), so a handle whose row has gone knows its key was deleted. Each key counts
-// its subkeys, so that enumerating from either end costs the same whatever the key holds.
+// keeps the order in which a key's values were created (it only grows, gaps are allowed). Every
+// name is stored as first written and, beside it, in its folded form, which carries the uniqueness
+// and the sort order. Ids are never reused (AUTOINCREMENT), so a handle whose row has gone knows
+// its key was deleted. Each key counts its subkeys, so that enumerating from either end costs the
+// same whatever the key holds.
 #include "SqliteHive.h"
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,16 +29,15 @@
 
 #include "RegName.h"
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 namespace lreset {
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kRootId = 1;
+// The key id of a handle whose key went with a file that is no longer the hive, or with an
+// undone batch; no row has it, so the handle reads as deleted.
+constexpr std::int64_t kGoneId = 0;
 // What the owner of a key may always do to it, whatever the key grants: read and change its
 // rights. This is how a restricted key can be given its rights back.
 constexpr RegAccess kOwnerRights = kReadControl | kWriteDac;
@@ -44,7 +49,10 @@ struct SqlFailure {
     int code;
 };
 
-RegStatus statusOf(int code) {
+RegStatus statusOf(int code, int systemErrno = 0) {
+    if (systemErrno == ENOSPC || systemErrno == EDQUOT || (code & 0xFF) == SQLITE_FULL) {
+        return RegStatus::kDiskFull;
+    }
     switch (code & 0xFF) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -61,6 +69,38 @@ RegStatus statusOf(int code) {
         default:
             return RegStatus::kHiveIoFailed;
     }
+}
+
+// SQLite's failure in the words of someone who keeps settings, not databases.
+std::string plainWords(int code, int systemErrno) {
+    if (statusOf(code, systemErrno) == RegStatus::kDiskFull) {
+        return "the disk is full";
+    }
+    if (systemErrno == EROFS) {
+        return "it is on a read-only medium";
+    }
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "it is in use by another program";
+        case SQLITE_READONLY:
+            return "it is read-only";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return "it is damaged";
+        case SQLITE_NOMEM:
+            return "there is not enough memory";
+        default:
+            break;
+    }
+    if (systemErrno != 0) {
+        return std::strerror(systemErrno);
+    }
+    return sqlite3_errstr(code);
+}
+
+std::string plainWords(sqlite3* db, int code) {
+    return plainWords(code, db ? sqlite3_system_errno(db) : 0);
 }
 
 std::string unknownLayout(std::int64_t version) {
@@ -83,12 +123,13 @@ std::optional<std::int64_t> pragmaValue(sqlite3* db, const char* name) {
 }
 
 // What makes a new hive, in the format of sqlite3_mprintf: it takes the application id, the
-// layout version and the rights a new key grants, in that order.
+// layout version and the rights a new key grants, in that order. It is one transaction, with a
+// rollback journal synced at each step: the switch to a write-ahead log comes after it.
 constexpr const char* kSchema = R"sql(
+PRAGMA synchronous = FULL;
+BEGIN;
 PRAGMA application_id = %d;
 PRAGMA user_version = %d;
-PRAGMA journal_mode = WAL;
-BEGIN;
 CREATE TABLE keys (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   parent INTEGER REFERENCES keys(id),
@@ -167,7 +208,7 @@ std::optional<Refusal> pageRefusal(sqlite3* db) {
             // who only asked to read.
             verdict = "its folder may not be written, and the hive's write-ahead log lives there";
         } else {
-            verdict = sqlite3_errmsg(db);
+            verdict = plainWords(db, step);
         }
     }
     if (step != SQLITE_ROW && statusOf(step) != RegStatus::kHiveCorrupt) {
@@ -255,21 +296,28 @@ enum class SqliteHive::Sql : int {
     kBeginImmediate,
     kCommit,
     kRollback,
+    kSavepoint,
+    kRelease,
+    kRollbackTo,
+    kOthersVersion,
+    kLastKeyId,
     kKeyRow,
     kKeyParent,
     kFindChild,
     kInsertKey,
     kCountSubkey,
     kChildNames,
-    kChildAscending,
-    kChildDescending,
+    kFirstChild,
+    kLastChild,
+    kChildrenInOrder,
     kDeleteKeyValues,
     kDeleteKey,
     kSetRights,
     kValueNames,
+    kValuesInOrder,
+    kLastSequence,
     kQueryValue,
     kPutValue,
-    kValueAt,
     kDeleteValue,
     kCount
 };
@@ -281,24 +329,30 @@ constexpr std::array<const char*, static_cast<int>(SqliteHive::Sql::kCount)> kSt
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    "SAVEPOINT call",
+    "RELEASE call",
+    "ROLLBACK TO call",
+    "PRAGMA data_version",
+    "SELECT coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'keys'), 1)",
     "SELECT rights, subkeys FROM keys WHERE id = ?1",
     "SELECT parent FROM keys WHERE id = ?1",
-    "SELECT id, rights FROM keys WHERE parent = ?1 AND fold = ?2",
+    "SELECT id, rights, name FROM keys WHERE parent = ?1 AND fold = ?2",
     "INSERT INTO keys(parent, name, fold) VALUES (?1, ?2, ?3)",
     "UPDATE keys SET subkeys = subkeys + ?2 WHERE id = ?1",
     "SELECT name FROM keys WHERE parent = ?1",
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold DESC LIMIT 1 OFFSET ?2",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold DESC LIMIT 1",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold",
     "DELETE FROM key_values WHERE key = ?1",
     "DELETE FROM keys WHERE id = ?1",
     "UPDATE keys SET rights = ?2 WHERE id = ?1",
     "SELECT name FROM key_values WHERE key = ?1",
+    "SELECT fold FROM key_values WHERE key = ?1 ORDER BY seq",
+    "SELECT coalesce(max(seq), 0) FROM key_values WHERE key = ?1",
     "SELECT name, type, data FROM key_values WHERE key = ?1 AND fold = ?2",
     // Replacing keeps the value's place in the creation order and its first spelling.
-    "INSERT INTO key_values(key, fold, seq, name, type, data) VALUES (?1, ?2, "
-    "(SELECT coalesce(max(seq), 0) + 1 FROM key_values WHERE key = ?1), ?3, ?4, ?5) "
+    "INSERT INTO key_values(key, fold, seq, name, type, data) VALUES (?1, ?2, ?6, ?3, ?4, ?5) "
     "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
-    "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2",
     "DELETE FROM key_values WHERE key = ?1 AND fold = ?2",
 };
 
@@ -311,29 +365,51 @@ void SqliteHive::StmtFinalizer::operator()(sqlite3_stmt* stmt) const {
     sqlite3_finalize(stmt);
 }
 
-// One call's transaction: begun on construction, rolled back unless committed.
+// One call's transaction: begun on construction, rolled back unless committed. Inside a batch it
+// is a savepoint of the batch's transaction (reads need none).
 class SqliteHive::Transaction {
   public:
-    Transaction(SqliteHive& hive, bool write) : hive_(hive) {
-        hive_.query(write ? Sql::kBeginImmediate : Sql::kBegin).run();
+    Transaction(SqliteHive& hive, bool write) : hive_(hive), inBatch_(!hive.batches_.empty()) {
+        if (!inBatch_) {
+            hive_.query(write ? Sql::kBeginImmediate : Sql::kBegin).run();
+            open_ = true;
+        } else if (write) {
+            hive_.query(Sql::kSavepoint).run();
+            open_ = true;
+        }
     }
     ~Transaction() {
-        if (open_) {
-            sqlite3_step(hive_.statement(Sql::kRollback));
-            sqlite3_reset(hive_.statement(Sql::kRollback));
+        if (!open_) {
+            return;
+        }
+        if (inBatch_) {
+            undo(Sql::kRollbackTo);
+            undo(Sql::kRelease);
+        } else {
+            undo(Sql::kRollback);
         }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     void commit() {
-        hive_.query(Sql::kCommit).run();
-        open_ = false;
+        if (open_) {
+            hive_.query(inBatch_ ? Sql::kRelease : Sql::kCommit).run();
+            open_ = false;
+        }
     }
 
   private:
+    // A step of undoing; its own failure leaves nothing more to do here (the statements were
+    // prepared when the file was opened, so none can fail to prepare now).
+    void undo(Sql which) {
+        sqlite3_step(hive_.statement(which));
+        sqlite3_reset(hive_.statement(which));
+    }
+
     SqliteHive& hive_;
-    bool open_ = true;
+    bool inBatch_;
+    bool open_ = false;
 };
 
 SqliteHive::SqliteHive(std::filesystem::path file) : file_(std::move(file)) {
@@ -371,42 +447,174 @@ SqliteHive::Query SqliteHive::query(Sql which) {
     return Query(statement(which));
 }
 
-bool SqliteHive::createFile() {
-    std::error_code ec;
-    if (file_.has_parent_path()) {
-        fs::create_directories(file_.parent_path(), ec);
-        if (ec) {
-            markUnusable(
-                RegStatus::kHiveIoFailed,
-                "cannot create the folder " + file_.parent_path().string() + ": " + ec.message());
-            return false;
-        }
+namespace {
+
+// What a file that is not a regular one is, for a person: a hive must be a plain file.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
     }
-    // The new hive is built beside its final name and linked into place in one step, so that
-    // nobody, a second lreset included, ever sees a half-made file there.
-#if defined(_WIN32)
-    const auto pid = 0;
-#else
-    const auto pid = static_cast<long>(::getpid());
-#endif
-    fs::path temporary = file_;
-    temporary += ".new-" + std::to_string(pid);
-    fs::remove(temporary, ec);
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    return "not a plain file";
+}
+
+std::string errnoText(int error) {
+    return error == ENOSPC || error == EDQUOT ? "the disk is full" : std::strerror(error);
+}
+
+// Makes the missing folders of `folder`, each private to the user whatever the umask: they
+// hold the user's settings. Folders already there keep their modes.
+bool makeFolders(const fs::path& folder, std::string* failure) {
+    if (folder.empty()) {
+        return true;
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return true;
+        }
+        *failure = folder.string() + " is not a folder";
+        return false;
+    }
+    if (folder.has_parent_path() && folder.parent_path() != folder &&
+        !makeFolders(folder.parent_path(), failure)) {
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *failure = "cannot create the folder " + folder.string() + ": " + errnoText(errno);
+        return false;
+    }
+    if (::chmod(folder.c_str(), 0700) != 0) {
+        *failure = "cannot make the folder " + folder.string() + " private: " + errnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+// Writes what the file `path` holds to the disk. The folder is synced the same way, so that the
+// new name survives a power cut.
+bool syncPath(const fs::path& path, int flags, std::string* failure) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        *failure = "cannot open " + path.string() + " to sync it: " + errnoText(errno);
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        *failure = "cannot write " + path.string() +
+                   " to the disk: " + errnoText(synced ? errno : syncError);
+        return false;
+    }
+    return true;
+}
+
+// The files SQLite keeps beside a database while it is open.
+const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+void removeWithCompanions(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    for (const char* suffix : kCompanionSuffixes) {
+        fs::remove(fs::path(file.string() + suffix), ignored);
+    }
+}
+
+}  // namespace
+
+// The identity of what is at `path` now, following a symlink.
+SqliteHive::FileIdentity SqliteHive::identityAt(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+bool SqliteHive::buildFile(const fs::path& temporary, std::string* failure) {
+    // The file exists, private, before SQLite opens it; its journal files take its mode.
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *failure = errnoText(errno);
+        return false;
+    }
+    const bool private_ = ::fchmod(fd, 0600) == 0;
+    const int modeError = errno;
+    if (::close(fd) != 0 || !private_) {
+        *failure = errnoText(private_ ? errno : modeError);
+        return false;
+    }
 
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(temporary.string().c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(temporary.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<sqlite3, DbCloser> db(raw);
     if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db.get(), schemaSql().c_str(), nullptr, nullptr, nullptr);
     }
-    const std::string failure = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
-    db.reset();
+    if (rc == SQLITE_OK) {
+        // The switch to a write-ahead log is the last change, made whole in the header. SQLite
+        // answers the mode it is in, which stays the old one when the switch fails.
+        sqlite3_stmt* walStmt = nullptr;
+        rc = sqlite3_prepare_v2(db.get(), "PRAGMA journal_mode = WAL", -1, &walStmt, nullptr);
+        if (rc == SQLITE_OK) {
+            const int step = sqlite3_step(walStmt);
+            const unsigned char* mode =
+                step == SQLITE_ROW ? sqlite3_column_text(walStmt, 0) : nullptr;
+            if (step != SQLITE_ROW) {
+                rc = step;
+            } else if (mode == nullptr || std::strcmp(reinterpret_cast<const char*>(mode), "wal")) {
+                rc = SQLITE_FULL;
+            }
+        }
+        sqlite3_finalize(walStmt);
+    }
     if (rc != SQLITE_OK) {
-        fs::remove(temporary, ec);
-        markUnusable(statusOf(rc), "cannot create a settings hive: " + failure);
+        *failure = plainWords(db.get(), rc);
         return false;
     }
+    // Closing empties the log into the file; a close that fails has not.
+    rc = sqlite3_close(db.release());
+    if (rc != SQLITE_OK) {
+        *failure = plainWords(rc, 0);
+        return false;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        std::error_code ec;
+        if (fs::exists(fs::path(temporary.string() + suffix), ec) || ec) {
+            *failure = "SQLite left its " + std::string(suffix + 1) + " file behind";
+            return false;
+        }
+    }
+    return syncPath(temporary, O_RDONLY, failure);
+}
+
+bool SqliteHive::createFile() {
+    std::string failure;
+    if (!makeFolders(file_.parent_path(), &failure)) {
+        markUnusable(RegStatus::kHiveIoFailed, std::move(failure));
+        return false;
+    }
+    // The new hive is built beside its final name and linked into place in one step, so that
+    // nobody, a second lreset included, ever sees a half-made file there.
+    fs::path temporary = file_;
+    temporary += ".new-" + std::to_string(static_cast<long>(::getpid()));
+    removeWithCompanions(temporary);
+    if (!buildFile(temporary, &failure)) {
+        removeWithCompanions(temporary);
+        markUnusable(RegStatus::kHiveIoFailed, "cannot create a settings hive: " + failure);
+        return false;
+    }
+    std::error_code ec;
     fs::create_hard_link(temporary, file_, ec);
     // (symlink_status: a link that leads nowhere is still something not to replace.)
     if (ec && !fs::exists(fs::symlink_status(file_))) {
@@ -414,24 +622,49 @@ bool SqliteHive::createFile() {
         // appeared meanwhile, is still better than no hive at all, so only do it if none did.
         fs::rename(temporary, file_, ec);
     }
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+    removeWithCompanions(temporary);
     if (ec && !fs::exists(file_)) {
-        markUnusable(RegStatus::kHiveIoFailed, "cannot create the settings hive: " + ec.message());
+        markUnusable(RegStatus::kHiveIoFailed,
+                     "cannot create the settings hive: " + errnoText(ec.value()));
         return false;
     }
+    // The hive is whole either way; a name that a power cut loses only means no hive, which the
+    // next start makes again.
+    std::string ignored;
+    syncPath(file_.parent_path().empty() ? fs::path(".") : file_.parent_path(),
+             O_RDONLY | O_DIRECTORY, &ignored);
     return true;
 }
 
 void SqliteHive::open() {
     // A step that refuses the file marks the hive unusable, which also lets go of whatever the
     // steps before it opened; the steps after it are then not taken.
-    if (!reachFile() || !checkHeader() || !connect() || !checkContents() || !prepareStatements()) {
+    const bool usable =
+        reachFile() && checkHeader() && connect() && checkContents() && prepareStatements();
+    opened_ = identityAt(file_);
+    if (!usable) {
         return;
     }
     sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     // The file is now known to be ours and whole: closing may fold its log into it again.
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
+void SqliteHive::followFile() {
+    if (identityAt(file_) == opened_) {
+        return;
+    }
+    // Someone deleted or replaced the hive since the last call. Its old file is no longer
+    // anybody's settings: let it go (folding its log into it, which removes the log) and work
+    // on whatever is at the path now, as a fresh start would.
+    statements_.clear();
+    db_.reset();
+    dropHandlesAbove(-1);
+    ++generation_;
+    readOnly_ = false;
+    unusableStatus_ = RegStatus::kSuccess;
+    unusableReason_.clear();
+    open();
 }
 
 bool SqliteHive::reachFile() {
@@ -453,23 +686,44 @@ bool SqliteHive::reachFile() {
 
 bool SqliteHive::checkHeader() {
     // Look at the header before SQLite does anything with the file: opening a database
-    // read-write may switch its journal, and a file that is not ours must stay as it is.
-    // (C stdio rather than a stream: a stream would bring the locale machinery into memory at
-    // start-up for the sake of 100 bytes.)
+    // read-write may switch its journal, and a file that is not ours must stay as it is. The
+    // file is opened without waiting, and its type checked on what was opened: a named pipe
+    // or a device at the path must not hang lreset.
     std::array<unsigned char, 100> header{};
     {
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file_.c_str(), "rb"),
-                                                                 &std::fclose);
-        if (!in) {
-            markUnusable(RegStatus::kHiveIoFailed,
-                         std::string("cannot be read: ") + std::strerror(errno));
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            markUnusable(RegStatus::kHiveIoFailed, "cannot be read: " + errnoText(errno));
             return false;
         }
-        const std::size_t got = std::fread(header.data(), 1, header.size(), in.get());
-        if (got == 0 && std::ferror(in.get())) {
-            markUnusable(RegStatus::kHiveIoFailed,
-                         std::string("cannot be read: ") + std::strerror(errno));
+        const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* p) {
+            ::close(*p);
+            delete p;
+        });
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            markUnusable(RegStatus::kHiveIoFailed, "cannot be read: " + errnoText(errno));
             return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            markUnusable(RegStatus::kHiveCorrupt,
+                         std::string("is ") + kindOf(st.st_mode) + ", not a settings hive");
+            return false;
+        }
+        std::size_t got = 0;
+        while (got < header.size()) {
+            const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                markUnusable(RegStatus::kHiveIoFailed, "cannot be read: " + errnoText(errno));
+                return false;
+            }
+            if (n == 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
         }
         if (got == 0) {
             markUnusable(RegStatus::kHiveCorrupt, "is empty, not a settings hive");
@@ -501,32 +755,36 @@ bool SqliteHive::connect() {
     const auto logSize = fs::file_size(fs::path(file_.string() + "-wal"), walError);
     const bool hadLog = !walError && logSize > 0;
 
+    // A hive that may not be written (a read-only file, or one on a read-only medium) is opened
+    // for reading only, which SQLite can do without making files beside it.
+    const bool writable = ::access(file_.c_str(), W_OK) == 0;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file_.string().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(
+        file_.c_str(), &raw, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
-        markUnusable(statusOf(rc), std::string("cannot be opened: ") +
-                                       (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+        markUnusable(statusOf(rc), "cannot be opened: " + plainWords(raw, rc));
         return false;
     }
     if (hadLog) {
         sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
-    readOnly_ = sqlite3_db_readonly(db_.get(), "main") == 1;
+    readOnly_ = !writable || sqlite3_db_readonly(db_.get(), "main") == 1;
     return true;
 }
 
 bool SqliteHive::checkContents() {
     try {
         // The statements of a transaction are made now: a rollback must not fail to prepare.
-        for (const Sql which : {Sql::kBegin, Sql::kBeginImmediate, Sql::kCommit, Sql::kRollback}) {
+        for (const Sql which : {Sql::kBegin, Sql::kBeginImmediate, Sql::kCommit, Sql::kRollback,
+                                Sql::kSavepoint, Sql::kRelease, Sql::kRollbackTo}) {
             statement(which);
         }
         query(Sql::kBegin).run();
     } catch (const SqlFailure& failure) {
         markUnusable(statusOf(failure.code),
-                     std::string("cannot be read: ") + sqlite3_errstr(failure.code));
+                     "cannot be read: " + plainWords(db_.get(), failure.code));
         return false;
     }
     std::optional<Refusal> refusal = loggedVersionRefusal(db_.get());
@@ -592,19 +850,152 @@ HiveKey SqliteHive::newHandle(std::int64_t keyId, RegAccess access) {
 
 template <class Body>
 RegStatus SqliteHive::transact(bool write, Body&& body) {
+    if (batches_.empty()) {
+        // (A batch stays on the file it began on: its changes belong there or nowhere.)
+        followFile();
+    }
     if (!db_) {
         return unusableStatus_;
     }
+    if (batchLost_ != RegStatus::kSuccess) {
+        return batchLost_;
+    }
     try {
         Transaction transaction(*this, write);
+        if (write) {
+            ++writes_;
+        }
         const RegStatus status = body();
         if (status == RegStatus::kSuccess) {
             transaction.commit();
         }
         return status;
     } catch (const SqlFailure& failure) {
-        return statusOf(failure.code);
+        const RegStatus status = statusOf(failure.code, sqlite3_system_errno(db_.get()));
+        if (!batches_.empty() && sqlite3_get_autocommit(db_.get()) != 0) {
+            // SQLite rolled the whole transaction back (it does on a full disk, say): nothing
+            // of the batch is left, and no later call may act as if it were.
+            batchLost_ = status;
+        }
+        return status;
     }
+}
+
+SqliteHive::Stamp SqliteHive::stamp() {
+    Query q = query(Sql::kOthersVersion);
+    return Stamp{generation_, writes_, q.step() ? q.integer(0) : -1};
+}
+
+const std::vector<std::string>& SqliteHive::listing(Listing& cache, std::int64_t keyId, Sql which) {
+    const Stamp now = stamp();
+    if (cache.keyId != keyId || cache.stamp != now) {
+        cache.keyId = kGoneId;
+        cache.items.clear();
+        Query q = query(which);
+        q.bind(1, keyId);
+        while (q.step()) {
+            cache.items.push_back(q.text(0));
+        }
+        cache.keyId = keyId;
+        cache.stamp = now;
+    }
+    return cache.items;
+}
+
+std::int64_t SqliteHive::nextSequence(std::int64_t keyId) {
+    // Our own writes can only leave the largest number in use lower than the one remembered,
+    // which keeps the order; only another program's change calls for a fresh look.
+    Stamp now = stamp();
+    now.writes = 0;
+    if (nextSequence_.keyId != keyId || nextSequence_.stamp != now) {
+        Query q = query(Sql::kLastSequence);
+        q.bind(1, keyId);
+        nextSequence_.next = q.step() ? q.integer(0) + 1 : 1;
+        nextSequence_.keyId = keyId;
+        nextSequence_.stamp = now;
+    }
+    return nextSequence_.next++;
+}
+
+void SqliteHive::dropHandlesAbove(std::int64_t lastId) {
+    for (auto& entry : handles_) {
+        if (lastId < 0 || entry.second.keyId > lastId) {
+            entry.second.keyId = kGoneId;
+        }
+    }
+    subkeyNames_ = {};
+    valueNames_ = {};
+    nextSequence_ = {};
+}
+
+RegStatus SqliteHive::beginBatch() {
+    if (batches_.empty()) {
+        followFile();
+    }
+    if (!db_) {
+        return unusableStatus_;
+    }
+    if (batchLost_ != RegStatus::kSuccess) {
+        return batchLost_;
+    }
+    try {
+        query(batches_.empty() ? Sql::kBeginImmediate : Sql::kSavepoint).run();
+        std::int64_t lastId = 0;
+        {
+            Query q = query(Sql::kLastKeyId);
+            lastId = q.step() ? q.integer(0) : 0;
+        }
+        batches_.push_back(lastId);
+    } catch (const SqlFailure& failure) {
+        // A failed begin leaves no transaction or savepoint open.
+        if (batches_.empty() && sqlite3_get_autocommit(db_.get()) == 0) {
+            sqlite3_step(statement(Sql::kRollback));
+            sqlite3_reset(statement(Sql::kRollback));
+        }
+        return statusOf(failure.code, sqlite3_system_errno(db_.get()));
+    }
+    return RegStatus::kSuccess;
+}
+
+RegStatus SqliteHive::endBatch(bool commit) {
+    if (batches_.empty() || !db_) {
+        return RegStatus::kInvalidParameter;
+    }
+    const std::int64_t lastId = batches_.back();
+    batches_.pop_back();
+    const bool outermost = batches_.empty();
+    const bool lost = batchLost_ != RegStatus::kSuccess;
+    RegStatus status = lost ? batchLost_ : RegStatus::kSuccess;
+    if (commit && !lost) {
+        try {
+            query(outermost ? Sql::kCommit : Sql::kRelease).run();
+            ++writes_;
+            return RegStatus::kSuccess;
+        } catch (const SqlFailure& failure) {
+            status = statusOf(failure.code, sqlite3_system_errno(db_.get()));
+        }
+    }
+    // Undo: the batch's keys go, and so do the handles on them, since their ids may be given
+    // again to other keys.
+    // (The savepoint of a batch and of a call share a name; the innermost is the batch's here.)
+    const auto undo = [this](Sql which) {
+        sqlite3_step(statement(which));
+        sqlite3_reset(statement(which));
+    };
+    if (sqlite3_get_autocommit(db_.get()) == 0) {
+        if (outermost) {
+            undo(Sql::kRollback);
+        } else {
+            undo(Sql::kRollbackTo);
+            undo(Sql::kRelease);
+        }
+    }
+    ++writes_;
+    dropHandlesAbove(lastId);
+    if (outermost) {
+        batchLost_ = RegStatus::kSuccess;
+    }
+    return commit ? status : RegStatus::kSuccess;
 }
 
 // A value from a row of (name, type, data).
@@ -621,7 +1012,8 @@ std::optional<SqliteHive::KeyRow> SqliteHive::keyRow(std::int64_t id) {
     return KeyRow{id, static_cast<RegAccess>(q.integer(0)), q.integer(1)};
 }
 
-std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std::string_view name) {
+std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std::string_view name,
+                                                       std::string* stored) {
     Query q = query(Sql::kFindChild);
     q.bind(1, parent).bind(2, std::string_view(foldCase(name)));
     if (!q.step()) {
@@ -629,6 +1021,9 @@ std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std:
     }
     const std::int64_t id = q.integer(0);
     const auto rights = static_cast<RegAccess>(q.integer(1));
+    if (stored) {
+        *stored = q.text(2);
+    }
     return KeyRow{id, rights, 0};
 }
 
@@ -815,15 +1210,23 @@ RegStatus SqliteHive::enumKey(HiveKey key, std::uint32_t index, std::size_t capa
         if (index >= count) {
             return RegStatus::kNoMoreItems;
         }
-        // Read from the nearer end: a walk that deletes from the last index down always asks
-        // for the last one, which then costs no more than the first.
-        const bool fromEnd = index >= count / 2;
-        Query q = query(fromEnd ? Sql::kChildDescending : Sql::kChildAscending);
-        q.bind(1, handle.keyId).bind(2, fromEnd ? count - 1 - index : std::int64_t{index});
-        if (!q.step()) {
+        // The two ends are looked up directly: walks that delete as they go (the first or the
+        // last subkey each time) change the key between calls, which a listing would not
+        // survive. Other indices come from one listing of the key.
+        if (index == 0 || index == count - 1) {
+            Query q = query(index == 0 ? Sql::kFirstChild : Sql::kLastChild);
+            q.bind(1, handle.keyId);
+            if (!q.step()) {
+                return RegStatus::kNoMoreItems;
+            }
+            found = q.text(0);
+            return RegStatus::kSuccess;
+        }
+        const auto& names = listing(subkeyNames_, handle.keyId, Sql::kChildrenInOrder);
+        if (index >= names.size()) {
             return RegStatus::kNoMoreItems;
         }
-        found = q.text(0);
+        found = names[index];
         return RegStatus::kSuccess;
     });
     if (status != RegStatus::kSuccess) {
@@ -894,6 +1297,7 @@ RegStatus SqliteHive::setValue(HiveKey key, std::string_view name, std::uint32_t
             .bind(3, name)
             .bind(4, std::int64_t{type})
             .bind(5, data)
+            .bind(6, nextSequence(handle.keyId))
             .run();
         return RegStatus::kSuccess;
     });
@@ -941,9 +1345,53 @@ RegStatus SqliteHive::enumValue(HiveKey key, std::uint32_t index, HiveValue* val
     if (auto st = handleFor(key, kKeyQueryValue, &handle); st != RegStatus::kSuccess) {
         return st;
     }
-    return readValue(
-        handle, Sql::kValueAt, [&](Query& q) { q.bind(2, std::int64_t{index}); },
-        RegStatus::kNoMoreItems, value);
+    HiveValue found;
+    const RegStatus status = transact(false, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        const auto& folds = listing(valueNames_, handle.keyId, Sql::kValuesInOrder);
+        if (index >= folds.size()) {
+            return RegStatus::kNoMoreItems;
+        }
+        Query q = query(Sql::kQueryValue);
+        q.bind(1, handle.keyId).bind(2, std::string_view(folds[index]));
+        if (!q.step()) {
+            return RegStatus::kNoMoreItems;
+        }
+        found = valueOf(q);
+        return RegStatus::kSuccess;
+    });
+    if (status == RegStatus::kSuccess && value) {
+        *value = std::move(found);
+    }
+    return status;
+}
+
+RegStatus SqliteHive::storedKeyName(HiveKey parent, std::string_view name, std::string* stored) {
+    OpenHandle handle{};
+    if (auto st = handleFor(parent, kKeyEnumerateSubKeys, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    std::vector<std::string> names;
+    if (auto st = splitKeyPath(name, &names); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (names.size() != 1) {
+        return RegStatus::kInvalidParameter;
+    }
+    std::string found;
+    const RegStatus status = transact(false, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        return childRow(handle.keyId, names.front(), &found) ? RegStatus::kSuccess
+                                                             : RegStatus::kNotFound;
+    });
+    if (status == RegStatus::kSuccess && stored) {
+        *stored = std::move(found);
+    }
+    return status;
 }
 
 RegStatus SqliteHive::deleteValue(HiveKey key, std::string_view name) {

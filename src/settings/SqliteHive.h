@@ -1,16 +1,27 @@
 // SqliteHive: the current user's hive kept in one SQLite file, in the place of the registry on
 // systems that have none. See Hive.h for the contract of every call.
 //
-// The file is created, with its folder, on first use, and only when it does not exist. A file
-// that is not a hive of ours (empty, random bytes, another program's database, a damaged one,
-// one written by a newer lreset) is never written to: every call then fails with
-// kHiveCorrupt or kHiveIoFailed, and unusableReason() says why. A file we may only read
-// refuses every write right with kAccessDenied.
+// The file is created, with its folder, on first use, and only when nothing is at its path. It
+// is built under a temporary name and linked into place whole, so a full disk, a kill or a power
+// cut leaves either no hive or a whole one. New folders are private to the user (0700), and so
+// is the file (0600) with its journal files, whatever the umask.
 //
-// Every call is one SQLite transaction, so a crash or a kill leaves the file as it was before
-// or after the call. The journal is a WAL with synchronous=NORMAL: a commit reaches the disk
-// later, as the registry's lazy write does. Another process using the file at the same time
-// is waited for up to kBusyTimeoutMs; then the call fails with kBusy and changes nothing.
+// Anything at the path that is not a hive of ours (a folder, a pipe or a device, an empty file,
+// random bytes, another program's database, a damaged file, one written by a newer lreset) is
+// never written to: every call then fails with kHiveCorrupt or kHiveIoFailed, and
+// unusableReason() says why. A file that cannot be written (a read-only file or medium) can
+// still be read: every write right is refused with kAccessDenied and readOnly() says so.
+//
+// Every call works on the file at the path at that moment: a hive deleted or replaced since the
+// last call is opened afresh (or made again) and the handles opened before fail with
+// kKeyDeleted. Every call is one SQLite transaction, and a batch one transaction with a
+// savepoint per call, so a crash or a kill leaves the file as it was before or after. The
+// journal is a WAL with synchronous=NORMAL: a commit reaches the disk later, as the registry's
+// lazy write does. Another process using the file at the same time is waited for up to
+// kBusyTimeoutMs; then the call fails with kBusy and changes nothing.
+//
+// Walking a key's subkeys or values by index costs O(1) per item (after one listing of the key,
+// kept until the hive changes), and writing a value does not rescan its key.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +70,13 @@ class SqliteHive : public Hive {
     RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) override;
     RegStatus deleteValue(HiveKey key, std::string_view name) override;
     RegStatus setKeyRights(HiveKey key, RegAccess granted) override;
+    RegStatus beginBatch() override;
+    RegStatus endBatch(bool commit) override;
+    RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override;
     std::string unusableReason() const override { return unusableReason_; }
+
+    // Whether the file may only be read: a read-only file, folder or medium.
+    bool readOnly() const { return readOnly_; }
 
   private:
     class Query;
@@ -81,6 +98,27 @@ class SqliteHive : public Hive {
         RegAccess rights;
         std::int64_t subkeys;
     };
+    // Which state of the file a cached answer belongs to: the file opened, our own writes since,
+    // and SQLite's count of other connections' commits.
+    struct Stamp {
+        std::uint64_t generation = 0;
+        std::uint64_t writes = 0;
+        std::int64_t others = -1;
+        bool operator==(const Stamp&) const = default;
+    };
+    // The names of one key's subkeys (by name) or values (by creation), read once for a walk.
+    struct Listing {
+        std::int64_t keyId = 0;
+        Stamp stamp;
+        std::vector<std::string> items;
+    };
+    // The file at the path: its device and inode, or none.
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool exists = false;
+        bool operator==(const FileIdentity&) const = default;
+    };
 
   public:
     // The statements a hive prepares once; public only so the file's helpers can name them.
@@ -90,10 +128,15 @@ class SqliteHive : public Hive {
     // Opening takes these steps in turn. Each returns whether the next may follow; one that
     // refuses the file has already marked the hive unusable.
     void open();
+    static FileIdentity identityAt(const std::filesystem::path& path);
+    // Opens the file afresh when the one at the path is no longer the one opened.
+    void followFile();
     // Makes sure there is a file to open: creates a new hive where there is none (createFile),
-    // refuses a folder or a path that cannot be reached.
+    // refuses a folder, a pipe, a device or a path that cannot be reached.
     bool reachFile();
     bool createFile();
+    // Builds a whole new hive in `temporary`; false, with the reason, when any step fails.
+    bool buildFile(const std::filesystem::path& temporary, std::string* failure);
     // Reads the SQLite header before SQLite touches the file, and refuses a file that is not
     // an SQLite database of ours in our layout.
     bool checkHeader();
@@ -130,7 +173,16 @@ class SqliteHive : public Hive {
     // Whether a key granting `granted` may be used with `wanted`, in this file.
     RegStatus checkGranted(RegAccess granted, RegAccess wanted) const;
     std::optional<KeyRow> keyRow(std::int64_t id);
-    std::optional<KeyRow> childRow(std::int64_t parent, std::string_view name);
+    std::optional<KeyRow> childRow(std::int64_t parent, std::string_view name,
+                                   std::string* stored = nullptr);
+    Stamp stamp();
+    // The key's subkey names or value names as `which` lists them, from `cache` while the hive
+    // is unchanged.
+    const std::vector<std::string>& listing(Listing& cache, std::int64_t keyId, Sql which);
+    // The creation number the next new value of `keyId` gets.
+    std::int64_t nextSequence(std::int64_t keyId);
+    // Forgets every handle on a key with an id above `lastId` (all of them when negative).
+    void dropHandlesAbove(std::int64_t lastId);
     // Follows `names` down from the key `from`; *parent receives the last key above *found.
     RegStatus walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
                    std::int64_t* parent);
@@ -145,6 +197,20 @@ class SqliteHive : public Hive {
     bool readOnly_ = false;
     RegStatus unusableStatus_ = RegStatus::kSuccess;
     std::string unusableReason_;
+    FileIdentity opened_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t writes_ = 0;
+    // The last key id in use when each open batch began, outermost first.
+    std::vector<std::int64_t> batches_;
+    // Set when SQLite gave up the batch's transaction on a failure: the batch can only end.
+    RegStatus batchLost_ = RegStatus::kSuccess;
+    Listing subkeyNames_;
+    Listing valueNames_;
+    struct {
+        std::int64_t keyId = 0;
+        Stamp stamp;
+        std::int64_t next = 0;
+    } nextSequence_;
 };
 
 }  // namespace lreset

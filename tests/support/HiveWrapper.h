@@ -46,6 +46,11 @@ class HiveWrapper : public Hive {
     RegStatus setKeyRights(HiveKey key, RegAccess granted) override {
         return real_.setKeyRights(key, granted);
     }
+    RegStatus beginBatch() override { return real_.beginBatch(); }
+    RegStatus endBatch(bool commit) override { return real_.endBatch(commit); }
+    RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override {
+        return real_.storedKeyName(parent, name, stored);
+    }
     std::string unusableReason() const override { return real_.unusableReason(); }
 
   private:

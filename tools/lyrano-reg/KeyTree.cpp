@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "HiveBatch.h"
 #include "KeyPath.h"
 #include "OpenedKey.h"
 
@@ -13,6 +14,14 @@ RegStatus deleteKeyTree(Hive& hive, std::string_view path, std::string* failedPa
             *failedPath = "";
         }
         return RegStatus::kAccessDenied;
+    }
+    // All of it goes or none: the walk is one batch where the hive has them.
+    HiveBatch batch(hive);
+    if (!batch.grouped() && batch.begun() != RegStatus::kNotSupported) {
+        if (failedPath) {
+            *failedPath = std::string(path);
+        }
+        return batch.begun();
     }
     // Each round either descends to the first remaining subkey or removes a key that has none
     // left; every key is removed once, so the walk ends.
@@ -54,6 +63,12 @@ RegStatus deleteKeyTree(Hive& hive, std::string_view path, std::string* failedPa
             return status;
         }
         pending.pop_back();
+    }
+    if (const RegStatus st = batch.commit(); st != RegStatus::kSuccess) {
+        if (failedPath) {
+            *failedPath = std::string(path);
+        }
+        return st;
     }
     return RegStatus::kSuccess;
 }

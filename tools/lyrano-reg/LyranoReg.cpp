@@ -40,7 +40,7 @@ Commands:
                           text is refused as a whole, with its line number, and changes
                           nothing. [-KEY] removes KEY with its subkeys, "name"=- a value.
                           A change the hive refuses (a restricted key, say) stops the
-                          import at its line; the lines before it stay applied.
+                          import at its line, and the hive is left as it was.
   restrict KEY            Make KEY grant read rights only: lreset can then neither open
                           it with all rights nor recreate what is below it.
   grant KEY               Give KEY all rights again.
@@ -215,13 +215,18 @@ int exportCommand(const Arguments& args, ToolStreams& io) {
 
 int importCommand(const Arguments& args, ToolStreams& io) {
     expectOperands(args, 1, 1);
-    const RegParseResult parsed = parseRegText(readImportText(args.words[1], io.in));
-    if (parsed.error) {
-        throw Failure{"line " + std::to_string(parsed.error->line) + ": " + parsed.error->message};
-    }
+    const std::string text = readImportText(args.words[1], io.in);
     const std::unique_ptr<Hive> hive = openHive(args);
-    if (const auto failure = applyRegOperations(*hive, parsed.operations)) {
-        throw Failure{"line " + std::to_string(failure->line) + ": " + failure->message};
+    if (const auto failure = importRegText(*hive, text)) {
+        std::string message =
+            failure->line == 0 ? failure->message
+                               : "line " + std::to_string(failure->line) + ": " + failure->message;
+        if (failure->earlierKept) {
+            message +=
+                " (the registry takes an import line by line, as regedit does: the lines "
+                "before it stay applied)";
+        }
+        throw Failure{std::move(message)};
     }
     return 0;
 }

@@ -1,8 +1,11 @@
 #include "RegApply.h"
 
+#include <utility>
+
+#include "HiveBatch.h"
 #include "KeyPath.h"
 #include "KeyTree.h"
-#include "OpenedKey.h"
+#include "RegTextReader.h"
 
 namespace lreset {
 
@@ -16,58 +19,139 @@ std::string valueLabel(const RegOperation& op) {
     return op.valueName.empty() ? std::string("default value") : "value \"" + op.valueName + "\"";
 }
 
+RegApplyFailure failureAt(const RegOperation& op, const std::string& what, RegStatus status) {
+    return RegApplyFailure{op.line, what + ": " + describe(status)};
+}
+
+// A batch for a whole run of operations, or the reason none could be begun.
+std::optional<RegApplyFailure> batchRefusal(const HiveBatch& batch) {
+    if (batch.grouped() || batch.begun() == RegStatus::kNotSupported) {
+        return std::nullopt;
+    }
+    return RegApplyFailure{0, std::string("cannot begin the changes: ") + describe(batch.begun())};
+}
+
+// Ends a run of operations: commits the batch when all went well, else undoes it (by leaving
+// it) and says whether the changes before the failure stayed.
+std::optional<RegApplyFailure> endRun(HiveBatch& batch, std::optional<RegApplyFailure> failure) {
+    if (failure) {
+        failure->earlierKept = !batch.grouped();
+        return failure;
+    }
+    if (const RegStatus st = batch.commit(); st != RegStatus::kSuccess) {
+        return RegApplyFailure{0, std::string("cannot save the changes: ") + describe(st)};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<RegApplyFailure> RegApplier::apply(RegOperation op) {
+    if (pendingKey_) {
+        if (auto failure = openPending(isValueOperation(op))) {
+            return failure;
+        }
+    }
+    if (op.kind == RegOperation::Kind::kCreateKey) {
+        pendingKey_ = std::move(op);
+        return std::nullopt;
+    }
+    return applyNow(op);
+}
+
+std::optional<RegApplyFailure> RegApplier::finish() {
+    return pendingKey_ ? openPending(false) : std::nullopt;
+}
+
+std::optional<RegApplyFailure> RegApplier::openPending(bool valuesFollow) {
+    const RegOperation op = std::move(*pendingKey_);
+    pendingKey_.reset();
+    const RegAccess access = valuesFollow ? kKeyQueryValue | kKeySetValue : kKeyQueryValue;
+    currentPath_ = op.keyPath;
+    if (const RegStatus st = current_.create(op.keyPath, access); st != RegStatus::kSuccess) {
+        return failureAt(op, "cannot create key " + displayKeyPath(op.keyPath), st);
+    }
+    return std::nullopt;
+}
+
+std::optional<RegApplyFailure> RegApplier::applyNow(const RegOperation& op) {
+    switch (op.kind) {
+        case RegOperation::Kind::kCreateKey:
+            break;
+        case RegOperation::Kind::kDeleteKey: {
+            current_.close();
+            std::string failedPath;
+            if (const RegStatus st = deleteKeyTree(hive_, op.keyPath, &failedPath);
+                st != RegStatus::kSuccess) {
+                return failureAt(op, "cannot delete key " + displayKeyPath(failedPath), st);
+            }
+            break;
+        }
+        case RegOperation::Kind::kSetValue:
+            if (const RegStatus st = hive_.setValue(current_.get(), op.valueName, op.type, op.data);
+                st != RegStatus::kSuccess) {
+                return failureAt(
+                    op, "cannot set " + valueLabel(op) + " in " + displayKeyPath(currentPath_), st);
+            }
+            break;
+        case RegOperation::Kind::kDeleteValue:
+            if (const RegStatus st = hive_.deleteValue(current_.get(), op.valueName);
+                st != RegStatus::kSuccess && st != RegStatus::kNotFound) {
+                return failureAt(
+                    op, "cannot delete " + valueLabel(op) + " in " + displayKeyPath(currentPath_),
+                    st);
+            }
+            break;
+    }
+    return std::nullopt;
+}
 
 std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
                                                   std::span<const RegOperation> operations) {
-    OpenedKey current(hive);
-    std::string currentPath;
-    for (std::size_t i = 0; i < operations.size(); ++i) {
-        const RegOperation& op = operations[i];
-        auto failure = [&op](const std::string& what, RegStatus status) {
-            return RegApplyFailure{op.line, what + ": " + describe(status)};
-        };
-        switch (op.kind) {
-            case RegOperation::Kind::kCreateKey: {
-                const bool valuesFollow =
-                    i + 1 < operations.size() && isValueOperation(operations[i + 1]);
-                const RegAccess access =
-                    valuesFollow ? kKeyQueryValue | kKeySetValue : kKeyQueryValue;
-                currentPath = op.keyPath;
-                if (const RegStatus st = current.create(op.keyPath, access);
-                    st != RegStatus::kSuccess) {
-                    return failure("cannot create key " + displayKeyPath(op.keyPath), st);
-                }
+    HiveBatch batch(hive);
+    if (auto refusal = batchRefusal(batch)) {
+        return refusal;
+    }
+    std::optional<RegApplyFailure> failure;
+    {
+        RegApplier applier(hive);
+        for (const RegOperation& op : operations) {
+            if ((failure = applier.apply(op))) {
                 break;
             }
-            case RegOperation::Kind::kDeleteKey: {
-                current.close();
-                std::string failedPath;
-                if (const RegStatus st = deleteKeyTree(hive, op.keyPath, &failedPath);
-                    st != RegStatus::kSuccess) {
-                    return failure("cannot delete key " + displayKeyPath(failedPath), st);
-                }
-                break;
-            }
-            case RegOperation::Kind::kSetValue:
-                if (const RegStatus st =
-                        hive.setValue(current.get(), op.valueName, op.type, op.data);
-                    st != RegStatus::kSuccess) {
-                    return failure(
-                        "cannot set " + valueLabel(op) + " in " + displayKeyPath(currentPath), st);
-                }
-                break;
-            case RegOperation::Kind::kDeleteValue:
-                if (const RegStatus st = hive.deleteValue(current.get(), op.valueName);
-                    st != RegStatus::kSuccess && st != RegStatus::kNotFound) {
-                    return failure(
-                        "cannot delete " + valueLabel(op) + " in " + displayKeyPath(currentPath),
-                        st);
-                }
-                break;
+        }
+        if (!failure) {
+            failure = applier.finish();
         }
     }
-    return std::nullopt;
+    return endRun(batch, std::move(failure));
+}
+
+std::optional<RegApplyFailure> importRegText(Hive& hive, std::string_view bytes) {
+    HiveBatch batch(hive);
+    if (auto refusal = batchRefusal(batch)) {
+        return refusal;
+    }
+    if (!batch.grouped()) {
+        // Nothing could undo the lines before a malformed one: read the whole text once
+        // first, keeping none of it.
+        if (auto error = readRegText(bytes, [](RegOperation&&) { return true; })) {
+            return RegApplyFailure{error->line, std::move(error->message)};
+        }
+    }
+    std::optional<RegApplyFailure> failure;
+    {
+        RegApplier applier(hive);
+        if (auto error = readRegText(bytes, [&](RegOperation&& op) {
+                failure = applier.apply(std::move(op));
+                return !failure;
+            })) {
+            failure = RegApplyFailure{error->line, std::move(error->message)};
+        } else if (!failure) {
+            failure = applier.finish();
+        }
+    }
+    return endRun(batch, std::move(failure));
 }
 
 }  // namespace lreset

@@ -5,22 +5,52 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "Hive.h"
+#include "OpenedKey.h"
 #include "RegOperation.h"
 
 namespace lreset {
 
 struct RegApplyFailure {
-    std::size_t line = 0;  // of the operation that failed
+    std::size_t line = 0;  // of the operation that failed; 0 when no one line is to blame
     std::string message;   // what could not be done and the hive's reason
+    // Whether the changes made before the failure stayed: only on a hive without batches.
+    bool earlierKept = false;
 };
 
-// Stops at the first operation the hive refuses and reports it; the operations before it stay
-// applied, since each hive call stands on its own. A key is opened for writing only when values
-// follow its [KEY] line, so a read-only key can be named without failing. Deleting a missing
-// key or value is no failure.
+// Applies operations one at a time as they come, each call standing on its own. A key is
+// opened for writing only when values follow its [KEY] line, so a read-only key can be named
+// without failing; a [KEY] line is therefore held until the next operation (or finish) tells.
+// Deleting a missing key or value is no failure.
+class RegApplier {
+  public:
+    explicit RegApplier(Hive& hive) : hive_(hive), current_(hive) {}
+
+    std::optional<RegApplyFailure> apply(RegOperation op);
+    // Applies what is still held; call once after the last operation.
+    std::optional<RegApplyFailure> finish();
+
+  private:
+    std::optional<RegApplyFailure> openPending(bool valuesFollow);
+    std::optional<RegApplyFailure> applyNow(const RegOperation& op);
+
+    Hive& hive_;
+    OpenedKey current_;
+    std::string currentPath_;
+    std::optional<RegOperation> pendingKey_;
+};
+
+// Applies `operations` in one batch: the first one the hive refuses stops them, and the hive is
+// left as it was. On a hive without batches the operations before it stay applied.
 std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
                                                   std::span<const RegOperation> operations);
+
+// Imports .reg text as one batch, reading and applying it as it goes, so that memory stays
+// near the size of the text. A malformed text, a change the hive refuses or a kill half-way
+// leaves the hive as it was. On a hive without batches the whole text is checked first, and a
+// refused change keeps the changes before it (as regedit does); the failure says so.
+std::optional<RegApplyFailure> importRegText(Hive& hive, std::string_view bytes);
 
 }  // namespace lreset

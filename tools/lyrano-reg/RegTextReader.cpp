@@ -179,12 +179,13 @@ class LineCursor {
 
 class Reader {
   public:
-    explicit Reader(std::string_view text) : lines_(text) {}
+    Reader(std::string_view text, const RegOperationSink& sink) : lines_(text), sink_(sink) {}
 
-    std::vector<RegOperation> read() {
+    // False when the sink asked to stop.
+    bool read() {
         readHeader();
         std::string_view raw;
-        while (lines_.next(&raw)) {
+        while (!stopped_ && lines_.next(&raw)) {
             const std::string_view line = trim(raw);
             if (line.empty() || line.front() == ';') {
                 continue;
@@ -198,11 +199,13 @@ class Reader {
                        "\": expected [KEY], \"name\"=value, @=value or a ; comment");
             }
         }
-        return std::move(operations_);
+        return !stopped_;
     }
 
   private:
     enum class Section { kNone, kKey, kDeletedKey };
+
+    void emit(RegOperation&& op) { stopped_ = !sink_(std::move(op)); }
 
     [[noreturn]] void refuse(std::string message) const {
         throw Refusal{lines_.number(), std::move(message)};
@@ -242,7 +245,7 @@ class Reader {
         op.kind = remove ? RegOperation::Kind::kDeleteKey : RegOperation::Kind::kCreateKey;
         op.line = lines_.number();
         op.keyPath = std::move(key.path);
-        operations_.push_back(std::move(op));
+        emit(std::move(op));
         section_ = remove ? Section::kDeletedKey : Section::kKey;
     }
 
@@ -274,7 +277,7 @@ class Reader {
             op.kind = RegOperation::Kind::kSetValue;
             readData(rest, &op);
         }
-        operations_.push_back(std::move(op));
+        emit(std::move(op));
     }
 
     void readData(std::string_view data, RegOperation* op) {
@@ -424,21 +427,32 @@ class Reader {
     }
 
     LineCursor lines_;
+    const RegOperationSink& sink_;
+    bool stopped_ = false;
     bool ansi_ = false;
     Section section_ = Section::kNone;
-    std::vector<RegOperation> operations_;
 };
 
 }  // namespace
 
-RegParseResult parseRegText(std::string_view bytes) {
-    RegParseResult result;
+std::optional<RegTextError> readRegText(std::string_view bytes, const RegOperationSink& sink) {
     try {
         const std::string text = decode(bytes);
-        result.operations = Reader(text).read();
+        Reader(text, sink).read();
     } catch (Refusal& refusal) {
+        return RegTextError{refusal.line, std::move(refusal.message)};
+    }
+    return std::nullopt;
+}
+
+RegParseResult parseRegText(std::string_view bytes) {
+    RegParseResult result;
+    result.error = readRegText(bytes, [&result](RegOperation&& op) {
+        result.operations.push_back(std::move(op));
+        return true;
+    });
+    if (result.error) {
         result.operations.clear();
-        result.error = RegTextError{refusal.line, std::move(refusal.message)};
     }
     return result;
 }

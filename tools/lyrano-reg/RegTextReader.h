@@ -1,5 +1,4 @@
-// Reads regedit's import format into a list of RegOperation, checking the whole text before
-// anything is applied. What it takes:
+// Reads regedit's import format into RegOperations. What it takes:
 //   - encodings: UTF-16 LE with a byte-order mark (what regedit writes), UTF-16 BE with a mark,
 //     UTF-16 LE without a mark, and UTF-8 with or without a mark; a REGEDIT4 text that is not
 //     UTF-8 is read as Latin-1;
@@ -15,10 +14,12 @@
 // to UTF-16 the same way.
 //
 // The reader takes any bytes: it never recurses, keeps memory proportional to the input, and
-// refuses what it does not understand with the line and the reason.
+// refuses what it does not understand with the line and the reason. A text is only known to be
+// well-formed once it has been read to its end.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,16 @@ struct RegParseResult {
     std::optional<RegTextError> error;
 };
 
+// Takes each operation as soon as it is read; returns false to stop the reading.
+using RegOperationSink = std::function<bool(RegOperation&&)>;
+
+// Reads `bytes` to the end (or until `sink` stops it), handing each operation to `sink` in
+// order, and returns the first thing wrong with the text. The operations handed out before
+// an error were well-formed, but the text as a whole is not: a caller that applied them must
+// undo them.
+std::optional<RegTextError> readRegText(std::string_view bytes, const RegOperationSink& sink);
+
+// The whole text as a list, or its first error and no operations.
 RegParseResult parseRegText(std::string_view bytes);
 
 }  // namespace lreset

@@ -99,17 +99,9 @@ std::string spelledAsStored(Hive& hive, std::string_view path) {
     for (const std::string& name : names) {
         OpenedKey parent(hive);
         std::string spelling = name;
-        if (parent.open(stored, kKeyRead) == RegStatus::kSuccess) {
-            const std::string folded = foldCase(name);
-            std::string candidate;
-            for (std::uint32_t i = 0; hive.enumKey(parent.get(), i, kMaxKeyNameLength + 1,
-                                                   &candidate) == RegStatus::kSuccess;
-                 ++i) {
-                if (foldCase(candidate) == folded) {
-                    spelling = candidate;
-                    break;
-                }
-            }
+        if (parent.open(stored, kKeyRead) == RegStatus::kSuccess &&
+            hive.storedKeyName(parent.get(), name, &spelling) != RegStatus::kSuccess) {
+            spelling = name;
         }
         stored = childKeyPath(stored, spelling);
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HiveWrapper.h"
 #include "KeyRights.h"
 #include "KeyTree.h"
 #include "RegApply.h"
@@ -25,13 +26,10 @@ const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 
 class RegHive : public ::testing::Test {
   protected:
-    // Parses and applies `text`; the parse or apply failure as "line: message", or "".
-    std::string import(std::string_view text) {
-        const RegParseResult parsed = parseRegText(text);
-        if (parsed.error) {
-            return std::to_string(parsed.error->line) + ": " + parsed.error->message;
-        }
-        if (const auto failure = applyRegOperations(hive_, parsed.operations)) {
+    // Imports `text`; the failure as "line: message", or "".
+    std::string import(std::string_view text) { return import(hive_, text); }
+    static std::string import(Hive& hive, std::string_view text) {
+        if (const auto failure = importRegText(hive, text)) {
             return std::to_string(failure->line) + ": " + failure->message;
         }
         return "";
@@ -281,19 +279,59 @@ TEST_F(RegHive, BadHeaderChangesNothing) {
     EXPECT_EQ(exported(), before);
 }
 
-TEST_F(RegHive, ApplyStopsAtTheFirstRefusedOperation) {
+// A hive that offers no batches, as the real registry: calls stand on their own.
+class UnbatchedHive : public testing::HiveWrapper {
+  public:
+    using HiveWrapper::HiveWrapper;
+    RegStatus beginBatch() override { return RegStatus::kNotSupported; }
+};
+
+const std::string kRefusedImport = kHeader +
+                                   "[HKEY_CURRENT_USER\\Software\\Locked]\n"
+                                   "[HKEY_CURRENT_USER\\Software\\Before]\n"
+                                   "\"b\"=dword:00000001\n"
+                                   "[-HKEY_CURRENT_USER\\Software\\Doomed]\n"
+                                   "[HKEY_CURRENT_USER\\Software\\Locked]\n"
+                                   "\"v\"=dword:00000001\n"
+                                   "[HKEY_CURRENT_USER\\Software\\After]\n";
+
+TEST_F(RegHive, ARefusedImportLeavesTheHiveAsItWas) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Locked]\n"
+                               "[HKEY_CURRENT_USER\\Software\\Doomed\\Child]\n"),
+              "");
+    ASSERT_EQ(setKeyRightsAt(hive_, "Software\\Locked", kKeyRead), RegStatus::kSuccess);
+    const std::string before = exported();
+    // Naming a read-only key is fine; writing into it is not.
+    EXPECT_EQ(import(kRefusedImport), "7: cannot create key \\Software\\Locked: " +
+                                          std::string(describe(RegStatus::kAccessDenied)));
+    EXPECT_EQ(exported(), before);
+}
+
+TEST_F(RegHive, WithoutBatchesARefusedImportKeepsTheLinesBeforeItAndSaysSo) {
     ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Locked]\n"), "");
     ASSERT_EQ(setKeyRightsAt(hive_, "Software\\Locked", kKeyRead), RegStatus::kSuccess);
-    // Naming a read-only key is fine; writing into it is not.
-    EXPECT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Locked]\n"
-                               "[HKEY_CURRENT_USER\\Software\\Before]\n"
-                               "[HKEY_CURRENT_USER\\Software\\Locked]\n"
-                               "\"v\"=dword:00000001\n"
-                               "[HKEY_CURRENT_USER\\Software\\After]\n"),
-              "5: cannot create key \\Software\\Locked: " +
-                  std::string(describe(RegStatus::kAccessDenied)));
+    UnbatchedHive unbatched(hive_);
+    const auto failure = importRegText(unbatched, kRefusedImport);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->line, 7u);
+    EXPECT_TRUE(failure->earlierKept);
     EXPECT_EQ(openStatus("Software\\Before", kKeyRead), RegStatus::kSuccess);
     EXPECT_EQ(openStatus("Software\\After", kKeyRead), RegStatus::kNotFound);
+    // A malformed text is still refused before its first line is applied.
+    EXPECT_EQ(import(unbatched, kHeader + "[HKEY_CURRENT_USER\\Software\\New]\nnonsense\n"),
+              "4: unexpected text \"nonsense\": expected [KEY], \"name\"=value, @=value or a ; "
+              "comment");
+    EXPECT_EQ(openStatus("Software\\New", kKeyRead), RegStatus::kNotFound);
+}
+
+TEST_F(RegHive, AMalformedTextAppliedAsItIsReadChangesNothing) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Kept]\n\"k\"=dword:1\n"), "");
+    const std::string before = exported();
+    EXPECT_EQ(import(kHeader + "[-HKEY_CURRENT_USER\\Software\\Kept]\n"
+                               "[HKEY_CURRENT_USER\\Software\\New]\n\"n\"=dword:2\n"
+                               "\"bad\"=dword:123456789\n"),
+              "6: dword value needs at most 8 hex digits");
+    EXPECT_EQ(exported(), before);
 }
 
 TEST_F(RegHive, RestrictAndGrantDecideWhetherAllRightsOpen) {
@@ -315,16 +353,21 @@ TEST_F(RegHive, RightsOfMissingKeyOrRootDoNotChange) {
     EXPECT_EQ(openStatus("", kKeyAllAccess), RegStatus::kSuccess);
 }
 
-TEST_F(RegHive, SubtreeRemovalStopsAtAKeyThatResists) {
+TEST_F(RegHive, SubtreeRemovalThatMeetsAKeyThatResistsRemovesNothing) {
     ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\T\\a]\n"
                                "[HKEY_CURRENT_USER\\Software\\T\\b\\c]\n"),
               "");
     ASSERT_EQ(setKeyRightsAt(hive_, "Software\\T\\b\\c", kKeyRead), RegStatus::kSuccess);
+    const std::string before = exported();
     std::string failedPath;
     EXPECT_EQ(deleteKeyTree(hive_, "Software\\T", &failedPath), RegStatus::kAccessDenied);
     EXPECT_EQ(failedPath, "Software\\T\\b\\c");
-    EXPECT_EQ(openStatus("Software\\T\\a", kKeyRead), RegStatus::kNotFound);
-    EXPECT_EQ(openStatus("Software\\T\\b\\c", kKeyRead), RegStatus::kSuccess);
+    EXPECT_EQ(exported(), before);
+    // The same through an import's [-KEY] of a key above it.
+    EXPECT_EQ(import(kHeader + "[-HKEY_CURRENT_USER\\Software]\n"),
+              "3: cannot delete key \\Software\\T\\b\\c: " +
+                  std::string(describe(RegStatus::kAccessDenied)));
+    EXPECT_EQ(exported(), before);
 
     ASSERT_EQ(setKeyRightsAt(hive_, "Software\\T\\b\\c", kKeyAllAccess), RegStatus::kSuccess);
     EXPECT_EQ(deleteKeyTree(hive_, "Software\\T"), RegStatus::kSuccess);
