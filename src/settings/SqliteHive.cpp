@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -466,6 +467,23 @@ const char* kindOf(mode_t mode) {
     return "not a plain file";
 }
 
+// An SQLite URI that opens `path` as a file nobody changes while it is open.
+std::string immutableUri(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/._-~", c) != nullptr) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0x0F];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 std::string errnoText(int error) {
     return error == ENOSPC || error == EDQUOT ? "the disk is full" : std::strerror(error);
 }
@@ -595,7 +613,25 @@ bool SqliteHive::buildFile(const fs::path& temporary, std::string* failure) {
             return false;
         }
     }
-    return syncPath(temporary, O_RDONLY, failure);
+    if (!syncPath(temporary, O_RDONLY, failure)) {
+        return false;
+    }
+    // SQLite may finish the switch to a log only while closing, and a close does not report a
+    // failure to do so: the file itself says whether everything is in it.
+    std::array<unsigned char, 100> header{};
+    const int in = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read =
+        in >= 0 && ::read(in, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    if (in >= 0) {
+        ::close(in);
+    }
+    if (!read || header[18] != 2 || header[19] != 2 ||
+        static_cast<std::int32_t>(bigEndian32(&header[68])) != kApplicationId ||
+        static_cast<std::int32_t>(bigEndian32(&header[60])) != kSchemaVersion) {
+        *failure = "it did not reach the disk whole: the disk is full or failing";
+        return false;
+    }
+    return true;
 }
 
 bool SqliteHive::createFile() {
@@ -655,8 +691,13 @@ void SqliteHive::followFile() {
         return;
     }
     // Someone deleted or replaced the hive since the last call. Its old file is no longer
-    // anybody's settings: let it go (folding its log into it, which removes the log) and work
-    // on whatever is at the path now, as a fresh start would.
+    // anybody's settings: let it go and work on whatever is at the path now, as a fresh start
+    // would. SQLite leaves the log of a file that moved away at the old name, where it would be
+    // taken for the log of the file now there; it is emptied into its own file first.
+    if (db_) {
+        statements_.clear();
+        sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
     statements_.clear();
     db_.reset();
     dropHandlesAbove(-1);
@@ -679,6 +720,12 @@ bool SqliteHive::reachFile() {
     }
     if (fs::is_directory(status)) {
         markUnusable(RegStatus::kHiveCorrupt, "is a folder, not a settings hive");
+        return false;
+    }
+    // (A socket cannot even be opened to look at; the header check sees the rest.)
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        markUnusable(RegStatus::kHiveCorrupt, "is a socket, not a settings hive");
         return false;
     }
     return true;
@@ -756,11 +803,19 @@ bool SqliteHive::connect() {
     const bool hadLog = !walError && logSize > 0;
 
     // A hive that may not be written (a read-only file, or one on a read-only medium) is opened
-    // for reading only, which SQLite can do without making files beside it.
+    // for reading only. SQLite reads a WAL hive with the help of a shared-memory file beside
+    // it; where none is and none can be made, a hive with no log to read is one that nobody
+    // can change meanwhile, and SQLite may read it as it stands.
     const bool writable = ::access(file_.c_str(), W_OK) == 0;
+    std::string name = file_.string();
+    int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (!writable && !hadLog && !fs::exists(fs::path(file_.string() + "-shm"), walError) &&
+        ::access(file_.has_parent_path() ? file_.parent_path().c_str() : ".", W_OK) != 0) {
+        name = immutableUri(file_);
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(
-        file_.c_str(), &raw, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
         markUnusable(statusOf(rc), "cannot be opened: " + plainWords(raw, rc));

@@ -206,3 +206,103 @@ TEST(SqliteHiveFolderTest, AFolderWhereTheFileShouldBeIsRefused) {
 
 }  // namespace
 }  // namespace lreset
+
+namespace lreset {
+namespace {
+
+using testing::HiveProbe;
+
+class SqliteHiveBatchTest : public ::testing::Test {
+  protected:
+    testing::TempFolder folder_;
+    SqliteHive hive_{folder_ / "hkcu.sqlite"};
+    HiveProbe probe_{hive_};
+};
+
+TEST_F(SqliteHiveBatchTest, AnUndoneBatchLeavesTheHiveAsItWasAndItsKeysHandlesGoWithIt) {
+    probe_.setDword("\\Software\\Kept", "k", 1);
+    const auto before = probe_.dump("");
+    ASSERT_EQ(hive_.beginBatch(), RegStatus::kSuccess);
+    HiveKey made = 0;
+    ASSERT_EQ(hive_.createKey(kHkeyCurrentUser, "Software\\New", kKeyAllAccess, &made, nullptr),
+              RegStatus::kSuccess);
+    probe_.setDword("\\Software\\Kept", "k", 2);
+    ASSERT_EQ(hive_.deleteKey(kHkeyCurrentUser, "Software\\Kept"), RegStatus::kSuccess);
+    ASSERT_EQ(hive_.endBatch(false), RegStatus::kSuccess);
+    EXPECT_EQ(probe_.dump(""), before);
+    // The undone key's id is free again; its old handle must not reach the key that gets it.
+    probe_.setDword("\\Software\\Other", "o", 3);
+    EXPECT_EQ(hive_.setValue(made, "x", kRegDword, dwordBytes(4)), RegStatus::kKeyDeleted);
+    EXPECT_EQ(probe_.values("\\Software\\Other"), std::vector<std::string>{"o=dword:3"});
+}
+
+TEST_F(SqliteHiveBatchTest, AnInnerBatchUndoesOnlyItsOwnCallsAndARefusedCallNoneOfTheOthers) {
+    ASSERT_EQ(hive_.beginBatch(), RegStatus::kSuccess);
+    probe_.setDword("\\Software\\Outer", "a", 1);
+    ASSERT_EQ(hive_.beginBatch(), RegStatus::kSuccess);
+    probe_.setDword("\\Software\\Inner", "b", 2);
+    ASSERT_EQ(hive_.endBatch(false), RegStatus::kSuccess);
+    // A call the hive refuses inside the batch changes nothing and the batch goes on.
+    EXPECT_EQ(hive_.deleteKey(kHkeyCurrentUser, "Software"), RegStatus::kAccessDenied);
+    probe_.setDword("\\Software\\Outer", "c", 3);
+    ASSERT_EQ(hive_.endBatch(true), RegStatus::kSuccess);
+    EXPECT_EQ(probe_.dump(""),
+              (std::vector<std::string>{"[]", "[\\Software]", "[\\Software\\Outer]", "a=dword:1",
+                                        "c=dword:3"}));
+    EXPECT_EQ(hive_.endBatch(true), RegStatus::kInvalidParameter);
+}
+
+TEST_F(SqliteHiveBatchTest, AnotherProgramWaitsForTheBatchAndSeesItWhole) {
+    ASSERT_EQ(hive_.beginBatch(), RegStatus::kSuccess);
+    probe_.setDword("\\Software\\A", "a", 1);
+    SqliteHive other(folder_ / "hkcu.sqlite");
+    HiveKey key = 0;
+    EXPECT_EQ(other.openKey(kHkeyCurrentUser, "Software\\A", kKeyRead, &key), RegStatus::kNotFound);
+    ASSERT_EQ(hive_.endBatch(true), RegStatus::kSuccess);
+    EXPECT_EQ(HiveProbe(other).values("\\Software\\A"), std::vector<std::string>{"a=dword:1"});
+}
+
+// Walks from either end, and the cached listings behind them, give what the key holds now,
+// whoever changed it since the last step.
+TEST_F(SqliteHiveBatchTest, WalksByIndexFollowChangesMadeBetweenSteps) {
+    for (const char* name : {"d", "b", "a", "c"}) {
+        probe_.create(std::string("\\Software\\") + name);
+    }
+    HiveKey software = 0;
+    ASSERT_EQ(hive_.openKey(kHkeyCurrentUser, "Software", kKeyAllAccess, &software),
+              RegStatus::kSuccess);
+    std::string name;
+    ASSERT_EQ(hive_.enumKey(software, 1, 256, &name), RegStatus::kSuccess);
+    EXPECT_EQ(name, "b");
+    SqliteHive other(folder_ / "hkcu.sqlite");
+    HiveProbe(other).create("\\Software\\a2");
+    ASSERT_EQ(hive_.enumKey(software, 2, 256, &name), RegStatus::kSuccess);
+    EXPECT_EQ(name, "b");
+    ASSERT_EQ(hive_.deleteKey(software, "b"), RegStatus::kSuccess);
+    ASSERT_EQ(hive_.enumKey(software, 2, 256, &name), RegStatus::kSuccess);
+    EXPECT_EQ(name, "c");
+
+    for (const char* value : {"z", "y", "x"}) {
+        probe_.setDword("\\Software", value, 1);
+    }
+    HiveValue value;
+    ASSERT_EQ(hive_.enumValue(software, 1, &value), RegStatus::kSuccess);
+    EXPECT_EQ(value.name, "y");
+    HiveProbe(other).setDword("\\Software", "w", 2);
+    ASSERT_EQ(hive_.deleteValue(software, "z"), RegStatus::kSuccess);
+    ASSERT_EQ(hive_.enumValue(software, 2, &value), RegStatus::kSuccess);
+    EXPECT_EQ(value.name, "w");
+    // A value written again keeps its place; a new one goes last, after the other program's.
+    probe_.setDword("\\Software", "y", 5);
+    probe_.setDword("\\Software", "v", 6);
+    EXPECT_EQ(probe_.values("\\Software"),
+              (std::vector<std::string>{"y=dword:5", "x=dword:1", "w=dword:2", "v=dword:6"}));
+    std::string stored;
+    EXPECT_EQ(hive_.storedKeyName(kHkeyCurrentUser, "SOFTWARE", &stored), RegStatus::kSuccess);
+    EXPECT_EQ(stored, "Software");
+    EXPECT_EQ(hive_.storedKeyName(software, "nope", &stored), RegStatus::kNotFound);
+    hive_.closeKey(software);
+}
+
+}  // namespace
+}  // namespace lreset
