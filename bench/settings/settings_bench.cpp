@@ -7,11 +7,19 @@
 //   reset_10k              a full reset where Lyro holds a subtree of 10,000 keys
 //   delete_subtree/N       TRegistry::DeleteKey of a subtree of N keys
 //   bare_transactions/N    N write transactions of one small row each (N = a reset's writes)
+//   import_siblings/N      lyrano-reg's import of N sibling keys plus N/4 values in one key
+//   export_siblings/N      the export of what that import made
+//   import_values/N        the import of N values in one key
+//   export_values/N        the export of what that import made
+//   import_peak_memory/M   the peak memory of a process that imports M MiB of short .reg lines,
+//                          beside the text's own size (counters peak_MiB and text_MiB)
 //
 // Opening the hive is left out of every figure: the window opens it once, at start-up, and its
 // first write (the presence check) is where SQLite makes the write-ahead log of a new file.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +27,8 @@
 #include <string>
 
 #include "PresenceCheck.h"
+#include "RegApply.h"
+#include "RegTextWriter.h"
 #include "ResetProcedure.h"
 #include "SqliteHive.h"
 #include "TRegistry.h"
@@ -212,6 +222,94 @@ int writesOfOneReset() {
     return hive.writes;
 }
 
+// .reg text of `keys` sibling keys below \Software\Bench\Keys and `values` values in
+// \Software\Bench\Values.
+std::string regText(int keys, int values) {
+    std::string text = "Windows Registry Editor Version 5.00\n\n";
+    for (int i = 0; i < keys; ++i) {
+        text += "[HKEY_CURRENT_USER\\Software\\Bench\\Keys\\K" + std::to_string(i) + "]\n";
+    }
+    text += "[HKEY_CURRENT_USER\\Software\\Bench\\Values]\n";
+    for (int i = 0; i < values; ++i) {
+        text += "\"V" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+    }
+    return text;
+}
+
+void importText(Hive& hive, const std::string& text) {
+    if (importRegText(hive, text)) {
+        std::abort();
+    }
+}
+
+void importAndExport(benchmark::State& state, int keys, int values, bool exporting) {
+    const std::string text = regText(keys, values);
+    if (!exporting) {
+        onFreshHives(
+            state, [](Hive&) {}, [&](Hive& hive) { importText(hive, text); });
+        return;
+    }
+    Scratch scratch;
+    SqliteHive hive(scratch.fresh("hkcu.sqlite"));
+    importText(hive, text);
+    for (auto _ : state) {
+        std::string out;
+        if (exportRegText(hive, "Software\\Bench", &out) != RegStatus::kSuccess) {
+            std::abort();
+        }
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void import_siblings(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    importAndExport(state, n, n / 4, false);
+}
+void export_siblings(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    importAndExport(state, n, n / 4, true);
+}
+void import_values(benchmark::State& state) {
+    importAndExport(state, 0, static_cast<int>(state.range(0)), false);
+}
+void export_values(benchmark::State& state) {
+    importAndExport(state, 0, static_cast<int>(state.range(0)), true);
+}
+
+// Peak memory is a whole process's: the import runs in a child, whose peak the kernel reports.
+void import_peak_memory(benchmark::State& state) {
+    const std::size_t target = static_cast<std::size_t>(state.range(0)) << 20;
+    double peakMiB = 0;
+    double textMiB = 0;
+    for (auto _ : state) {
+        Scratch scratch;
+        const fs::path file = scratch.fresh("hkcu.sqlite");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::string text = "Windows Registry Editor Version 5.00\n\n";
+            text.reserve(target + 4096);
+            for (int key = 0; text.size() < target; ++key) {
+                text += "[HKEY_CURRENT_USER\\Software\\Bench\\K" + std::to_string(key) + "]\n";
+                for (int i = 0; i < 50 && text.size() < target; ++i) {
+                    text += "\"v" + std::to_string(i) + "\"=dword:1\n";
+                }
+            }
+            SqliteHive hive(file);
+            ::_exit(importRegText(hive, text) ? 1 : 0);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) {
+            state.SkipWithError("the import failed");
+            return;
+        }
+        peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        textMiB = static_cast<double>(target) / (1 << 20);
+    }
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["text_MiB"] = textMiB;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +333,28 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("bare_transactions", bare_transactions)
         ->Arg(writesOfOneReset())
         ->Unit(benchmark::kMicrosecond);
+    for (const int n : {20000, 200000}) {
+        for (auto* bench : {&import_siblings, &export_siblings}) {
+            benchmark::RegisterBenchmark(
+                bench == &import_siblings ? "import_siblings" : "export_siblings", bench)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(n > 20000 ? 1 : 3);
+        }
+    }
+    for (const int n : {5000, 50000}) {
+        for (auto* bench : {&import_values, &export_values}) {
+            benchmark::RegisterBenchmark(
+                bench == &import_values ? "import_values" : "export_values", bench)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(n > 5000 ? 1 : 3);
+        }
+    }
+    benchmark::RegisterBenchmark("import_peak_memory", import_peak_memory)
+        ->Arg(64)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
