@@ -186,6 +186,10 @@ class Hive {
     // the name up directly does so.
     virtual RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored);
 
+    // Whether the whole hive may only be read (a read-only file or medium): every write right
+    // is then refused with kAccessDenied, and a caller may say why in plainer words.
+    virtual bool readOnly() const { return false; }
+
     // Why the hive cannot be used at all (a foreign or damaged file, say), for a person to
     // read; empty while it is usable.
     virtual std::string unusableReason() const = 0;

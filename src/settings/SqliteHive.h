@@ -75,8 +75,7 @@ class SqliteHive : public Hive {
     RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override;
     std::string unusableReason() const override { return unusableReason_; }
 
-    // Whether the file may only be read: a read-only file, folder or medium.
-    bool readOnly() const { return readOnly_; }
+    bool readOnly() const override { return readOnly_; }
 
   private:
     class Query;

@@ -51,6 +51,7 @@ class HiveWrapper : public Hive {
     RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override {
         return real_.storedKeyName(parent, name, stored);
     }
+    bool readOnly() const override { return real_.readOnly(); }
     std::string unusableReason() const override { return real_.unusableReason(); }
 
   private:
