@@ -37,38 +37,57 @@ std::string bigImport() {
     return text;
 }
 
-class KilledImportTest : public ::testing::TestWithParam<int> {};
+// The hive before the import, the text, and what the whole text makes of the hive, made once.
+class KilledImportTest : public ::testing::TestWithParam<int> {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new testing::TempFolder;
+        std::ofstream(text(), std::ios::binary) << bigImport();
+        std::string oldTree = "Windows Registry Editor Version 5.00\n\n";
+        for (int i = 0; i < 50; ++i) {
+            oldTree += "[HKEY_CURRENT_USER\\Software\\Old\\K" + std::to_string(i) + "\\Deep]\n";
+        }
+        const auto seed = *folder_ / "seed.reg";
+        std::ofstream(seed, std::ios::binary) << oldTree;
+        testing::ChildProcess seeding(LYRANO_REG,
+                                      {"--hive", seeded().string(), "import", seed.string()});
+        ASSERT_EQ(seeding.wait(std::chrono::seconds(60)), 0);
+        before_ = new std::string(exported(seeded()));
+        const auto whole = *folder_ / "whole.sqlite";
+        std::filesystem::copy_file(seeded(), whole);
+        testing::ChildProcess complete(LYRANO_REG,
+                                       {"--hive", whole.string(), "import", text().string()});
+        ASSERT_EQ(complete.wait(std::chrono::seconds(120)), 0);
+        whole_ = new std::string(exported(whole));
+        ASSERT_NE(*whole_, *before_);
+    }
+    static void TearDownTestSuite() {
+        delete before_;
+        delete whole_;
+        delete folder_;
+    }
+    static std::filesystem::path text() { return *folder_ / "big.reg"; }
+    static std::filesystem::path seeded() { return *folder_ / "seeded.sqlite"; }
+
+    static inline testing::TempFolder* folder_ = nullptr;
+    static inline std::string* before_ = nullptr;
+    static inline std::string* whole_ = nullptr;
+};
 
 TEST_P(KilledImportTest, LeavesTheHiveAsItWasOrAsTheWholeTextMakesIt) {
+    ASSERT_NE(whole_, nullptr);
     testing::TempFolder folder;
     const auto hive = folder / "hkcu.sqlite";
-    const auto text = folder / "big.reg";
-    std::ofstream(text, std::ios::binary) << bigImport();
-    std::string oldTree = "Windows Registry Editor Version 5.00\n\n";
-    for (int i = 0; i < 50; ++i) {
-        oldTree += "[HKEY_CURRENT_USER\\Software\\Old\\K" + std::to_string(i) + "\\Deep]\n";
-    }
-    const auto seed = folder / "seed.reg";
-    std::ofstream(seed, std::ios::binary) << oldTree;
-    testing::ChildProcess seeding(LYRANO_REG, {"--hive", hive.string(), "import", seed.string()});
-    ASSERT_EQ(seeding.wait(std::chrono::seconds(60)), 0);
-    const std::string before = exported(hive);
-    // What the whole text makes of it, on a copy.
-    const auto whole = folder / "whole.sqlite";
-    std::filesystem::copy_file(hive, whole);
-    testing::ChildProcess complete(LYRANO_REG, {"--hive", whole.string(), "import", text.string()});
-    ASSERT_EQ(complete.wait(std::chrono::seconds(120)), 0);
-    const std::string wholeText = exported(whole);
-    ASSERT_NE(wholeText, before);
+    std::filesystem::copy_file(seeded(), hive);
 
-    testing::ChildProcess import(LYRANO_REG, {"--hive", hive.string(), "import", text.string()});
+    testing::ChildProcess import(LYRANO_REG, {"--hive", hive.string(), "import", text().string()});
     std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
     import.kill();
 
     const std::string after = exported(hive);
-    EXPECT_TRUE(after == before || after == wholeText)
+    EXPECT_TRUE(after == *before_ || after == *whole_)
         << "killed after " << GetParam() << " ms, the hive holds part of the import ("
-        << after.size() << " bytes of text, " << before.size() << " before, " << wholeText.size()
+        << after.size() << " bytes of text, " << before_->size() << " before, " << whole_->size()
         << " after)";
 }
 
