@@ -51,7 +51,9 @@ dpkg --no-act --install "$deb" "$plugin"
 root=$(mktemp -d)
 xvfb=
 window_manager=
+pid=
 cleanup() {
+    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
     [[ -z $window_manager ]] || kill "$window_manager" 2>/dev/null || true
     [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
     rm -rf "$root"
