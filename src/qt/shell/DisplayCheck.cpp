@@ -85,7 +85,7 @@ std::string whyNoDisplay() {
     }
     const std::string display = environment("DISPLAY");
     if (tryX && !display.empty()) {
-        return "lreset: cannot show its window: the display " + display + " does not answer";
+        return "lreset: cannot show its window: the display " + display + " cannot be opened";
     }
     return "lreset: cannot show its window: there is no display (DISPLAY is not set)";
 }

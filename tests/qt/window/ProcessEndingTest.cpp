@@ -96,7 +96,7 @@ void ProcessEndingTest::withoutADisplayEndsWithOneLine_data() {
         << QStringLiteral("wayland") << QString() << none;
     QTest::newRow("DISPLAY names no server")
         << QString() << QStringLiteral(":4093")
-        << QStringLiteral("lreset: cannot show its window: the display :4093 does not answer");
+        << QStringLiteral("lreset: cannot show its window: the display :4093 cannot be opened");
 }
 
 void ProcessEndingTest::withoutADisplayEndsWithOneLine() {
