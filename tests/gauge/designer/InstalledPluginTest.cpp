@@ -74,16 +74,16 @@ class InstalledPluginTest : public QObject {
         const QString stage = QDir(QStringLiteral(LRESET_STAGE)).canonicalPath();
         QVERIFY2(!stage.isEmpty(), "nothing was installed into the staging root");
 
+        // A copy installed on the machine itself may be offered as well; the staged one counts.
         QList<Offered> gauges;
         for (const Offered& item : offeredWidgets()) {
-            if (item.widget->name() == QLatin1String("lreset::TControlleur")) {
+            if (item.widget->name() == QLatin1String("lreset::TControlleur") &&
+                QFileInfo(item.file).canonicalFilePath().startsWith(stage + QLatin1Char('/'))) {
                 gauges.append(item);
             }
         }
         QCOMPARE(gauges.size(), 1);
         const Offered& gauge = gauges.front();
-        QVERIFY2(QFileInfo(gauge.file).canonicalFilePath().startsWith(stage + QLatin1Char('/')),
-                 qPrintable(gauge.file));
         QCOMPARE(gauge.widget->group(), QStringLiteral("Supplément"));
 
         QWidget form;
