@@ -4,7 +4,7 @@
   logo.gif             the "Lyrano" logo at the top of the window, 225 x 49
   wallpaper.jpg        the dark violet texture that tiles the window and the memo, 350 x 350
   lreset.png           the program icon, 256 x 256
-  icons/NxN/apps/lreset.png   the same icon at 32, 48, 64 and 128 (hicolor layout, for install)
+  icons/NxN/apps/lreset.png   the same icon from 16 to 256 (hicolor layout, for install)
   lreset.ico           the Windows program icon: 32 x 32 in 16 and in 256 colours
 
 The outputs are committed, so building lreset never runs this; run it again
@@ -48,7 +48,7 @@ NAVY = (0, 0, 110)
 
 LOGO_SIZE = (225, 49)
 WALL_SIZE = 350
-ICON_SIZES = (32, 48, 64, 128)
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 def convert(*args, data=None):

@@ -6,7 +6,8 @@ source "$(dirname "$0")/install-missing.sh"
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev libfontconfig-dev
+    qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev libfontconfig-dev libx11-dev libxcb1-dev
+    fonts-liberation2
     libsqlite3-dev sqlite3 libjpeg62-turbo
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick

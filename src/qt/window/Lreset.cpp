@@ -1,7 +1,6 @@
 #include "Lreset.h"
 
 #include <QEvent>
-#include <QFont>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
@@ -17,6 +16,8 @@
 #include "CoolMemo.h"
 #include "CoolPanel.h"
 #include "Exception.h"
+#include "FontSubstitution.h"
+#include "FrameMargins.h"
 #include "MemoLog.h"
 #include "PresenceCheck.h"
 #include "ResetProcedure.h"
@@ -35,14 +36,6 @@ constexpr std::array<std::string_view, 3> kAboutLines{
     "Reinit the Lyrano registries in case of problems",
     "Reinitialise les registres de Lyrano en cas de problemes",
 };
-
-// The form's font is a Windows system font; elsewhere a like sans-serif stands in for it.
-void substituteWindowsFont() {
-    QFont::insertSubstitutions(
-        QStringLiteral("MS Sans Serif"),
-        {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-         QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-}
 
 // A window whose artwork cannot be read is not shown at all: its construction fails.
 QImage pictureOrRaise(const QString& path) {
@@ -70,7 +63,7 @@ TForm1::TForm1(lreset::Hive& hive, lreset::Prompt* prompt, QWidget* parent)
     prompt_ = prompt;
 
     lreset::registerArtwork();
-    substituteWindowsFont();
+    lreset::substituteWindowsFonts();
 
     Ui::TForm1 ui;
     ui.setupUi(this);
@@ -169,13 +162,16 @@ void TForm1::schedulePaintCheck() {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
-    // Centred on the screen whenever the program shows it; not when the window system shows
-    // it again (restored from minimised, say), so a window the user moved stays put.
+    // Centred on the screen, frame and all, whenever the program shows it; not when the window
+    // system shows it again (restored from minimised, say), so a window the user moved stays
+    // put. The window is not on screen yet: the frame it will get is asked for beforehand, so
+    // that it appears in its place rather than jumping there once framed.
     if (!event->spontaneous()) {
         if (const QScreen* where = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(where->geometry().center());
-            move(frame.topLeft());
+            const QMargins frame = lreset::expectedFrameMargins(*this);
+            QRect outer(QPoint(), size().grownBy(frame));
+            outer.moveCenter(where->geometry().center());
+            setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
         }
     }
     QWidget::showEvent(event);

@@ -1,5 +1,9 @@
 #include "Startup.h"
 
+#include <cstdio>
+#include <string>
+
+#include "DisplayCheck.h"
 #include "Exception.h"
 #include "FontWarmUp.h"
 #include "Lreset.h"
@@ -7,6 +11,11 @@
 #include "UserHive.h"
 
 int runLreset(int argc, char* argv[], const std::function<void(TForm1&)>& windowBuilt) {
+    // Without a display Qt would abort; there is nothing to show, so say why and end.
+    if (const std::string why = lreset::whyNoDisplay(); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 0;
+    }
     lreset::FontWarmUp fonts;
     const std::unique_ptr<lreset::Hive> hive = lreset::openUserHive();
     TApplication Application(argc, argv);

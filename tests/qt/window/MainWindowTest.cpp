@@ -1,5 +1,7 @@
 // The main window as the user meets it: its frame and layout, the presence check at the
 // first paint, the three buttons, the keyboard, and what ends up on screen.
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
@@ -66,10 +68,13 @@ class MainWindowTest : public QObject {
     void controlsAreBuiltInOrderWithTheirBounds();
     void buttonsShowTheirHints_data();
     void buttonsShowTheirHints();
+    void windowsFontStandsInWithItsMetrics();
 
     void firstPaintChecksOnceAndCreatesTheKey();
     void checkRunsAgainOnlyWhileTheLogIsEmpty();
     void restrictedKeyDisablesReinitForGood();
+    void disabledReinitLeavesNoControlFocused_data();
+    void disabledReinitLeavesNoControlFocused();
 
     void aboutAppendsItsThreeLinesOnEveryClick();
     void reinitResetsOnlyWhenConfirmed_data();
@@ -196,6 +201,25 @@ void MainWindowTest::buttonsShowTheirHints() {
             form.Image1->toolTip().isEmpty());
 }
 
+// "MS Sans Serif" is a Windows font; where neither it nor its TrueType successor is installed,
+// every control that names it is drawn in Liberation Sans, which has its metrics, rather than in
+// whatever sans-serif comes first.
+void MainWindowTest::windowsFontStandsInWithItsMetrics() {
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(QStringLiteral("MS Sans Serif")) ||
+        installed.contains(QStringLiteral("Microsoft Sans Serif"))) {
+        QSKIP("a Windows font is installed here; it is used as it is");
+    }
+    QVERIFY2(installed.contains(QStringLiteral("Liberation Sans")),
+             "Liberation Sans is not installed (Debian: fonts-liberation2)");
+    TForm1& form = openForm();
+    for (const QWidget* control : std::initializer_list<const QWidget*>{form.Reinit, form.CoolBtn2,
+                                                                        form.CoolBtn1, form.Cool}) {
+        QCOMPARE(control->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Sans"));
+    }
+}
+
 void MainWindowTest::firstPaintChecksOnceAndCreatesTheKey() {
     TForm1& form = fixture_.build(prompt_);
     QCoreApplication::processEvents();
@@ -258,6 +282,39 @@ void MainWindowTest::restrictedKeyDisablesReinitForGood() {
     QTest::mouseClick(form.CoolBtn1, Qt::LeftButton);
     QCOMPARE(lines(), QStringList{QStringLiteral("Database not found")} + kAbout);
     QVERIFY(!form.Reinit->isEnabled());
+}
+
+void MainWindowTest::disabledReinitLeavesNoControlFocused_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focusedNext");
+    // REINIT's place in the tab order REINIT, EXIT, memo, About.
+    QTest::newRow("Tab goes on to EXIT") << int(Qt::NoModifier) << QStringLiteral("CoolBtn2");
+    QTest::newRow("Shift+Tab goes back to About")
+        << int(Qt::ShiftModifier) << QStringLiteral("CoolBtn1");
+}
+
+// With a restricted Lyro the check turns REINIT off while it holds the focus. No control may
+// take the focus in its stead: a stray Return or Space right after start-up must not reach
+// EXIT (or any button).
+void MainWindowTest::disabledReinitLeavesNoControlFocused() {
+    QFETCH(int, modifiers);
+    QFETCH(QString, focusedNext);
+    fixture_.probe().create("\\Software\\Lyrano\\Lyro");
+    fixture_.probe().setRights("\\Software\\Lyrano\\Lyro", lreset::kKeyRead);
+    TForm1& form = openForm();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(lines(), QStringList{QStringLiteral("Database not found")});
+    QCOMPARE(QApplication::focusWidget(), &form);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(lines(), QStringList{QStringLiteral("Database not found")});
+    QCOMPARE(QApplication::focusWidget(), &form);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusedNext);
 }
 
 void MainWindowTest::aboutAppendsItsThreeLinesOnEveryClick() {

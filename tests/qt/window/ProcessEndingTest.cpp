@@ -1,6 +1,6 @@
 // The real lreset program, run as a child process with a stand-in user (the lresetdriver
 // plugin) on a hive of its own: every way it ends gives exit code 0, and a start-up failure
-// shows one failure box and no window.
+// shows one failure box and no window; without a display it says so in one line and ends.
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +12,8 @@ class ProcessEndingTest : public QObject {
   private slots:
     void endsWithExitCodeZero_data();
     void endsWithExitCodeZero();
+    void withoutADisplayEndsWithOneLine_data();
+    void withoutADisplayEndsWithOneLine();
 };
 
 void ProcessEndingTest::endsWithExitCodeZero_data() {
@@ -79,6 +81,58 @@ void ProcessEndingTest::endsWithExitCodeZero() {
              qPrintable(QString::fromLocal8Bit(lreset.readAllStandardError())));
     QCOMPARE(lreset.exitCode(), 0);
     QCOMPARE(report, expected);
+}
+
+void ProcessEndingTest::withoutADisplayEndsWithOneLine_data() {
+    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM; empty: unset
+    QTest::addColumn<QString>("display");   // DISPLAY; empty: unset
+    QTest::addColumn<QString>("expected");  // standard error
+
+    const QString none =
+        QStringLiteral("lreset: cannot show its window: there is no display (DISPLAY is not set)");
+    QTest::newRow("nothing set") << QString() << QString() << none;
+    QTest::newRow("X asked for, DISPLAY unset") << QStringLiteral("xcb") << QString() << none;
+    QTest::newRow("Wayland asked for, no compositor")
+        << QStringLiteral("wayland") << QString() << none;
+    QTest::newRow("DISPLAY names no server")
+        << QString() << QStringLiteral(":4093")
+        << QStringLiteral("lreset: cannot show its window: the display :4093 cannot be opened");
+}
+
+void ProcessEndingTest::withoutADisplayEndsWithOneLine() {
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    if (!platform.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    }
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
+    // An empty runtime folder: no Wayland compositor's socket in it.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+
+    QProcess lreset;
+    lreset.setProcessEnvironment(env);
+    lreset.start(QStringLiteral(LRESET_BINARY), QStringList{});
+    QVERIFY2(lreset.waitForStarted(), qPrintable(lreset.errorString()));
+    if (!lreset.waitForFinished(30000)) {
+        lreset.kill();
+        lreset.waitForFinished();
+        QFAIL("lreset did not end");
+    }
+    QCOMPARE(lreset.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lreset.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(lreset.readAllStandardError()), expected + QLatin1Char('\n'));
+    QCOMPARE(lreset.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(ProcessEndingTest)
