@@ -3,6 +3,7 @@
 #include "KeyPath.h"
 #include "KeyTree.h"
 #include "OpenedKey.h"
+#include "ShownText.h"
 
 namespace lreset {
 
@@ -13,7 +14,8 @@ bool isValueOperation(const RegOperation& op) {
 }
 
 std::string valueLabel(const RegOperation& op) {
-    return op.valueName.empty() ? std::string("default value") : "value \"" + op.valueName + "\"";
+    return op.valueName.empty() ? std::string("default value")
+                                : "value \"" + shownText(op.valueName) + "\"";
 }
 
 }  // namespace
@@ -36,7 +38,8 @@ std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
                 currentPath = op.keyPath;
                 if (const RegStatus st = current.create(op.keyPath, access);
                     st != RegStatus::kSuccess) {
-                    return failure("cannot create key " + displayKeyPath(op.keyPath), st);
+                    return failure("cannot create key " + shownText(displayKeyPath(op.keyPath)),
+                                   st);
                 }
                 break;
             }
@@ -45,7 +48,8 @@ std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
                 std::string failedPath;
                 if (const RegStatus st = deleteKeyTree(hive, op.keyPath, &failedPath);
                     st != RegStatus::kSuccess) {
-                    return failure("cannot delete key " + displayKeyPath(failedPath), st);
+                    return failure("cannot delete key " + shownText(displayKeyPath(failedPath)),
+                                   st);
                 }
                 break;
             }
@@ -53,16 +57,17 @@ std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
                 if (const RegStatus st =
                         hive.setValue(current.get(), op.valueName, op.type, op.data);
                     st != RegStatus::kSuccess) {
-                    return failure(
-                        "cannot set " + valueLabel(op) + " in " + displayKeyPath(currentPath), st);
+                    return failure("cannot set " + valueLabel(op) + " in " +
+                                       shownText(displayKeyPath(currentPath)),
+                                   st);
                 }
                 break;
             case RegOperation::Kind::kDeleteValue:
                 if (const RegStatus st = hive.deleteValue(current.get(), op.valueName);
                     st != RegStatus::kSuccess && st != RegStatus::kNotFound) {
-                    return failure(
-                        "cannot delete " + valueLabel(op) + " in " + displayKeyPath(currentPath),
-                        st);
+                    return failure("cannot delete " + valueLabel(op) + " in " +
+                                       shownText(displayKeyPath(currentPath)),
+                                   st);
                 }
                 break;
         }
