@@ -155,8 +155,8 @@ TEST_F(LyranoRegBinary, BusyHiveIsNamedAsTheReasonAResetFailed) {
 TEST_F(LyranoRegBinary, ClosedPipeEndsExportQuietly) {
     // More than a pipe holds, so that the export is still writing when its reader has gone.
     std::string big = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n";
-    for (int i = 0; i < 4000; ++i) {
-        big += "\"v" + std::to_string(i) + "\"=\"" + std::string(60, 'x') + "\"\n";
+    for (int i = 0; i < 200; ++i) {
+        big += "\"v" + std::to_string(i) + "\"=\"" + std::string(1000, 'x') + "\"\n";
     }
     ASSERT_EQ(run("import -", big).status, 0);
     const auto script = dir_.path() / "pipe.sh";

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The manual page renders with man, as a user reads it, without a single warning from the
-# formatter, and says what it documents. Usage: check-manual-page.sh PAGE
+# The manual page renders with man, as a user reads it, without a single warning of any kind
+# groff knows, and says what it documents. Usage: check-manual-page.sh PAGE
 set -euo pipefail
 page=$1
 warnings=$(mktemp)
 trap 'rm -f "$warnings"' EXIT
 
-text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -E UTF-8 -l "$page" 2>"$warnings")
+text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l "$page" 2>"$warnings")
 if [[ -s $warnings ]]; then
     echo "man -l $page warns:" >&2
     cat "$warnings" >&2
