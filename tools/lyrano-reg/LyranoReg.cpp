@@ -229,7 +229,7 @@ int exportCommand(const Request& request, ToolStreams& io, std::size_t operands)
         }
         if (st == RegStatus::kInvalidParameter) {
             throw Failure{"key " + shownKey(failedPath) +
-                          " holds a name with a line break, which .reg text cannot carry"};
+                          " holds a key whose name has a line break, which .reg text cannot carry"};
         }
         throw Failure{"cannot read key " + shownKey(failedPath) + ": " + describe(st)};
     }
@@ -273,11 +273,7 @@ int queryCommand(const Request& request, ToolStreams& io, bool nameGiven) {
                           : "cannot read key " + shownKey(path) + ": " + describe(st)};
     }
     std::string text;
-    auto add = [&](const HiveValue& value) {
-        if (value.name.find_first_of("\r\n") != std::string::npos) {
-            throw Failure{valueLabel(value.name) + " in " + shownKey(path) +
-                          " has a line break in its name, which .reg text cannot carry"};
-        }
+    auto add = [&text](const HiveValue& value) {
         text += formatRegValue(value);
         text += '\n';
     };
