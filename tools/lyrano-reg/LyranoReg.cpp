@@ -480,6 +480,8 @@ int run(const std::vector<std::string>& args, ToolStreams& io) {
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.require_subcommand(1);
     app.fallthrough();
+    // Otherwise, on Windows, a file name such as /tmp/x.reg would be taken for an option.
+    app.allow_windows_style_options(false);
     app.add_option("--hive", request.hiveFile, "Use the hive in FILE, not the user's")
         ->type_name("FILE");
     CLI::App* exportCmd =
