@@ -172,10 +172,10 @@ void flushOutput(std::ostream& out, int status = 0) {
 std::string readImportText(const std::string& source, std::istream& standardInput) {
     if (source != "-") {
         std::string bytes;
-        if (const std::string reason =
+        if (const FileError error =
                 readWholeFile(std::filesystem::path(source), kMaxImportBytes, &bytes);
-            !reason.empty()) {
-            throw Failure{"cannot read " + shownText(source) + ": " + reason};
+            error.failed()) {
+            throw Failure{"cannot " + error.step + " " + shownText(source) + ": " + error.reason};
         }
         return bytes;
     }
@@ -238,9 +238,10 @@ int exportCommand(const Request& request, ToolStreams& io, std::size_t operands)
     const bool utf16 = request.utf16 || (fileText && !request.utf8);
     const std::string bytes = utf16 ? regeditBytes(text) : text;
     if (fileText) {
-        if (const std::string reason = writeWholeFile(std::filesystem::path(*fileText), bytes);
-            !reason.empty()) {
-            throw Failure{"cannot write " + shownText(*fileText) + ": " + reason};
+        if (const FileError error = writeWholeFile(std::filesystem::path(*fileText), bytes);
+            error.failed()) {
+            throw Failure{"cannot " + error.step + " " + shownText(*fileText) + ": " +
+                          error.reason};
         }
         return 0;
     }

@@ -32,11 +32,19 @@ bool outputWasClosedByReader();
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool mayCreate,
                                    std::string* error);
 
-// Reads the whole file into *bytes, refusing one larger than `limit` bytes. Empty on success,
-// else why not, as the system words it ("No such file or directory").
-std::string readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes);
+// Why a file could not be read or written: the step that failed ("open", "read", "create",
+// "write") and the system's reason ("No such file or directory"). Empty `reason` on success.
+struct FileError {
+    std::string step;
+    std::string reason;
+    bool failed() const { return !reason.empty(); }
+};
 
-// Creates or replaces `file` with exactly `bytes`. Empty on success, else the system's reason.
-std::string writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
+// Reads the whole file into *bytes, refusing one larger than `limit` bytes.
+FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes);
+
+// Creates or replaces `file` with exactly `bytes`. Where the system allows, an existing file
+// is replaced only once the new one is whole, and keeps its permissions.
+FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace lreset

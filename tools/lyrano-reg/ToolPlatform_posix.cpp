@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,11 +77,10 @@ std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& f
     return std::make_unique<SqliteHive>(path);
 }
 
-std::string readWholeFile(const std::filesystem::path& file, std::size_t limit,
-                          std::string* bytes) {
+FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes) {
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        return systemReason(errno);
+        return {"open", systemReason(errno)};
     }
     bytes->clear();
     char chunk[1 << 16];
@@ -90,22 +90,42 @@ std::string readWholeFile(const std::filesystem::path& file, std::size_t limit,
             continue;
         }
         if (got < 0) {
-            return systemReason(errno);
+            return {"read", systemReason(errno)};
         }
         if (got == 0) {
             return {};
         }
         bytes->append(chunk, static_cast<std::size_t>(got));
         if (bytes->size() > limit) {
-            return "larger than " + std::to_string(limit >> 20) + " MiB";
+            return {"read", "larger than " + std::to_string(limit >> 20) + " MiB"};
         }
     }
 }
 
-std::string writeWholeFile(const std::filesystem::path& file, std::string_view bytes) {
-    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes) {
+    // A regular file (or a new one) is replaced in one step by a finished copy, so that a
+    // full disk never leaves half a backup where a whole one was. Anything else (a device,
+    // a pipe, /dev/stdout) is written in place.
+    struct stat existing {};
+    const bool exists = ::stat(file.c_str(), &existing) == 0;
+    const bool replace = !exists || S_ISREG(existing.st_mode);
+    std::filesystem::path target = file;
+    if (replace) {
+        target += ".lyrano-reg-" + std::to_string(::getpid());
+    }
+    const int flags = O_WRONLY | O_CLOEXEC | (replace ? O_CREAT | O_EXCL : O_TRUNC);
+    Descriptor fd(::open(target.c_str(), flags, 0666));
     if (fd.get() < 0) {
-        return systemReason(errno);
+        return {"create", systemReason(errno)};
+    }
+    const auto fail = [&](int error) {
+        if (replace) {
+            ::unlink(target.c_str());
+        }
+        return FileError{"write", systemReason(error)};
+    };
+    if (replace && exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+        return fail(errno);
     }
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd.get(), bytes.data(), bytes.size());
@@ -113,12 +133,15 @@ std::string writeWholeFile(const std::filesystem::path& file, std::string_view b
             continue;
         }
         if (put < 0) {
-            return systemReason(errno);
+            return fail(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     if (::close(fd.release()) != 0) {
-        return systemReason(errno);
+        return fail(errno);
+    }
+    if (replace && ::rename(target.c_str(), file.c_str()) != 0) {
+        return fail(errno);
     }
     return {};
 }

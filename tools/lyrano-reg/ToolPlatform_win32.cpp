@@ -47,11 +47,10 @@ std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& f
     return openUserHive();
 }
 
-std::string readWholeFile(const std::filesystem::path& file, std::size_t limit,
-                          std::string* bytes) {
+FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes) {
     FilePtr f(_wfopen(file.c_str(), L"rb"));
     if (!f) {
-        return systemReason(errno);
+        return {"open", systemReason(errno)};
     }
     bytes->clear();
     char chunk[1 << 16];
@@ -59,26 +58,26 @@ std::string readWholeFile(const std::filesystem::path& file, std::size_t limit,
     while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
         bytes->append(chunk, got);
         if (bytes->size() > limit) {
-            return "larger than " + std::to_string(limit >> 20) + " MiB";
+            return {"read", "larger than " + std::to_string(limit >> 20) + " MiB"};
         }
     }
     if (std::ferror(f.get())) {
-        return systemReason(errno);
+        return {"read", systemReason(errno)};
     }
     return {};
 }
 
-std::string writeWholeFile(const std::filesystem::path& file, std::string_view bytes) {
+FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes) {
     FILE* raw = _wfopen(file.c_str(), L"wb");
     if (!raw) {
-        return systemReason(errno);
+        return {"create", systemReason(errno)};
     }
     FilePtr f(raw);
     if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-        return systemReason(errno);
+        return {"write", systemReason(errno)};
     }
     if (std::fclose(f.release()) != 0) {
-        return systemReason(errno);
+        return {"write", systemReason(errno)};
     }
     return {};
 }

@@ -219,6 +219,30 @@ TEST_F(LyranoRegBinary, ForeignFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(slurp(hive()), junk);
 }
 
+TEST_F(LyranoRegBinary, ExportReplacesAnExistingFileWholeAndKeepsItsPermissions) {
+    ASSERT_EQ(run("reset --yes").status, 0);
+    const auto backup = dir_.path() / "backup.reg";
+    std::ofstream(backup) << "an older backup, longer than the new one will be";
+    namespace fs = std::filesystem;
+    fs::permissions(backup, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const Outcome exported =
+        run("export '\\Software\\Lyrano\\Ldir\\Dir' '" + backup.string() + "'");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    std::string expected = "\xFF\xFE";
+    for (char c : std::string("Windows Registry Editor Version 5.00\r\n\r\n"
+                              "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir]\r\n\r\n")) {
+        expected += c;
+        expected += '\0';
+    }
+    EXPECT_EQ(slurp(backup), expected);
+    EXPECT_EQ(fs::status(backup).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("lyrano-reg-"), std::string::npos)
+            << "left behind: " << entry.path();
+    }
+}
+
 TEST_F(LyranoRegBinary, UnknownCommandIsAUsageError) {
     const Outcome result = run("bogus");
     EXPECT_EQ(result.status, 1);
