@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev libfontconfig-dev
     libsqlite3-dev sqlite3 libjpeg62-turbo
-    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev man-db
     xvfb xauth x11-utils imagemagick
 )
 install_missing "${packages[@]}"
