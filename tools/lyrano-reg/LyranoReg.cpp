@@ -40,7 +40,7 @@ std::string parserMessage(const CLI::Error& e, const std::vector<std::string>& a
     const std::optional<std::string> command = commandWord(args);
     // CLI11 reports a command that is missing or unknown as a subcommand it lacks; say which.
     if (what.find("ubcommand") == std::string::npos) {
-        return shownText(what, 200) + " (see lyrano-reg --help)";
+        return shownText(what, 150) + " (see lyrano-reg --help)";
     }
     if (!command) {
         return "no command given (see lyrano-reg --help)";
@@ -48,7 +48,7 @@ std::string parserMessage(const CLI::Error& e, const std::vector<std::string>& a
     if (std::find(kCommands.begin(), kCommands.end(), *command) == kCommands.end()) {
         return "unknown command " + shownText(*command) + " (see lyrano-reg --help)";
     }
-    return shownText(what, 200) + " (see lyrano-reg --help)";
+    return shownText(what, 150) + " (see lyrano-reg --help)";
 }
 
 int run(const std::vector<std::string>& args, ToolStreams& io) {

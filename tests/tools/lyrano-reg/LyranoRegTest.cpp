@@ -618,6 +618,14 @@ INSTANTIATE_TEST_SUITE_P(
              "lyrano-reg: " + std::string(100, 'k') +
                  "…: key path must start with \\ or HKEY_CURRENT_USER\n",
              After::kNothing},
+        Case{"HugeUnexpectedArgumentShortened",
+             {},
+             {"check", std::string(120000, 'k')},
+             1,
+             "",
+             "lyrano-reg: The following argument was not expected: " + std::string(109, 'k') +
+                 "… (see lyrano-reg --help)\n",
+             After::kNothing},
         Case{"RootRights",
              {},
              {"restrict", "\\"},
