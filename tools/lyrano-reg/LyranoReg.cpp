@@ -74,8 +74,9 @@ int run(const std::vector<std::string>& args, ToolStreams& io) {
     CLI::Option* utf8 = exportCmd->add_flag("--utf8", request.utf8, "UTF-8, LF, even to a file");
     utf16->excludes(utf8);
     exportCmd->footer(R"(To FILE, the text is written as regedit and reg export write it: UTF-16 LE
-with a byte-order mark and CR LF. To standard output it is UTF-8 with LF. With
-one operand, it is KEY when it starts with \ or a root's name, else FILE.
+with a byte-order mark and CR LF. To standard output (no FILE, or -) it is UTF-8
+with LF. With one operand, it is KEY when it starts with \ or a root's name,
+else FILE.
 )");
 
     CLI::App* importCmd =

@@ -194,6 +194,9 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     } else if (operands == 1) {
         (looksLikeKey(request.key) ? keyText : fileText) = request.key;
     }
+    if (fileText == "-") {
+        fileText.reset();  // standard output, as import reads - from standard input
+    }
     const std::string path = keyText ? keyArgument(*keyText) : std::string();
     const std::unique_ptr<Hive> hive = openHive(request, false);
     std::string text;
