@@ -38,8 +38,7 @@ std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
                 currentPath = op.keyPath;
                 if (const RegStatus st = current.create(op.keyPath, access);
                     st != RegStatus::kSuccess) {
-                    return failure("cannot create key " + shownText(displayKeyPath(op.keyPath)),
-                                   st);
+                    return failure("cannot create key " + displayKeyPath(op.keyPath), st);
                 }
                 break;
             }
@@ -48,8 +47,7 @@ std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
                 std::string failedPath;
                 if (const RegStatus st = deleteKeyTree(hive, op.keyPath, &failedPath);
                     st != RegStatus::kSuccess) {
-                    return failure("cannot delete key " + shownText(displayKeyPath(failedPath)),
-                                   st);
+                    return failure("cannot delete key " + displayKeyPath(failedPath), st);
                 }
                 break;
             }
@@ -57,17 +55,16 @@ std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
                 if (const RegStatus st =
                         hive.setValue(current.get(), op.valueName, op.type, op.data);
                     st != RegStatus::kSuccess) {
-                    return failure("cannot set " + valueLabel(op) + " in " +
-                                       shownText(displayKeyPath(currentPath)),
-                                   st);
+                    return failure(
+                        "cannot set " + valueLabel(op) + " in " + displayKeyPath(currentPath), st);
                 }
                 break;
             case RegOperation::Kind::kDeleteValue:
                 if (const RegStatus st = hive.deleteValue(current.get(), op.valueName);
                     st != RegStatus::kSuccess && st != RegStatus::kNotFound) {
-                    return failure("cannot delete " + valueLabel(op) + " in " +
-                                       shownText(displayKeyPath(currentPath)),
-                                   st);
+                    return failure(
+                        "cannot delete " + valueLabel(op) + " in " + displayKeyPath(currentPath),
+                        st);
                 }
                 break;
         }

@@ -61,10 +61,6 @@ class PrintedLog final : public MessageLog {
     std::vector<std::string> lines_;
 };
 
-std::string shownKey(std::string_view path) {
-    return shownText(displayKeyPath(path));
-}
-
 // "value "NAME"" or "default value", for messages.
 std::string valueLabel(std::string_view name) {
     return name.empty() ? std::string("default value") : "value \"" + shownText(name) + "\"";
@@ -204,14 +200,14 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     if (const RegStatus st = exportRegText(*hive, path, &text, &failedPath);
         st != RegStatus::kSuccess) {
         if (st == RegStatus::kNotFound && failedPath == path) {
-            throw CommandFailure{"no key " + shownKey(path)};
+            throw CommandFailure{"no key " + displayKeyPath(path)};
         }
         if (st == RegStatus::kInvalidParameter) {
             throw CommandFailure{
-                "key " + shownKey(failedPath) +
+                "key " + displayKeyPath(failedPath) +
                 " holds a key whose name has a line break, which .reg text cannot carry"};
         }
-        throw CommandFailure{"cannot read key " + shownKey(failedPath) + ": " + describe(st)};
+        throw CommandFailure{"cannot read key " + displayKeyPath(failedPath) + ": " + describe(st)};
     }
     // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
     // the tools of this system.
@@ -251,8 +247,8 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
     OpenedKey key(*hive);
     if (const RegStatus st = key.open(path, kKeyQueryValue); st != RegStatus::kSuccess) {
         throw CommandFailure{st == RegStatus::kNotFound
-                                 ? "no key " + shownKey(path)
-                                 : "cannot read key " + shownKey(path) + ": " + describe(st)};
+                                 ? "no key " + displayKeyPath(path)
+                                 : "cannot read key " + displayKeyPath(path) + ": " + describe(st)};
     }
     std::string text;
     auto add = [&text](const HiveValue& value) {
@@ -264,9 +260,9 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
         if (const RegStatus st = hive->queryValue(key.get(), *name, &value);
             st != RegStatus::kSuccess) {
             throw CommandFailure{st == RegStatus::kNotFound
-                                     ? "no " + valueLabel(*name) + " in " + shownKey(path)
+                                     ? "no " + valueLabel(*name) + " in " + displayKeyPath(path)
                                      : "cannot read " + valueLabel(*name) + " in " +
-                                           shownKey(path) + ": " + describe(st)};
+                                           displayKeyPath(path) + ": " + describe(st)};
         }
         add(value);
     } else {
@@ -277,7 +273,8 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
                 break;
             }
             if (st != RegStatus::kSuccess) {
-                throw CommandFailure{"cannot read key " + shownKey(path) + ": " + describe(st)};
+                throw CommandFailure{"cannot read key " + displayKeyPath(path) + ": " +
+                                     describe(st)};
             }
             add(value);
         }
@@ -298,12 +295,12 @@ int setCommand(const ToolRequest& request) {
     OpenedKey key(*hive);
     if (const RegStatus st = key.create(path, kKeyQueryValue | kKeySetValue);
         st != RegStatus::kSuccess) {
-        throw CommandFailure{"cannot create key " + shownKey(path) + ": " + describe(st)};
+        throw CommandFailure{"cannot create key " + displayKeyPath(path) + ": " + describe(st)};
     }
     if (const RegStatus st = hive->setValue(key.get(), name, data.type, data.data);
         st != RegStatus::kSuccess) {
-        throw CommandFailure{"cannot set " + valueLabel(name) + " in " + shownKey(path) + ": " +
-                             describe(st)};
+        throw CommandFailure{"cannot set " + valueLabel(name) + " in " + displayKeyPath(path) +
+                             ": " + describe(st)};
     }
     return 0;
 }
@@ -316,17 +313,17 @@ int deleteCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
         OpenedKey key(*hive);
         RegStatus st = key.open(path, kKeyQueryValue | kKeySetValue);
         if (st == RegStatus::kNotFound) {
-            throw CommandFailure{"no key " + shownKey(path)};
+            throw CommandFailure{"no key " + displayKeyPath(path)};
         }
         if (st == RegStatus::kSuccess) {
             st = hive->deleteValue(key.get(), name);
         }
         if (st == RegStatus::kNotFound) {
-            throw CommandFailure{"no " + valueLabel(name) + " in " + shownKey(path)};
+            throw CommandFailure{"no " + valueLabel(name) + " in " + displayKeyPath(path)};
         }
         if (st != RegStatus::kSuccess) {
-            throw CommandFailure{"cannot delete " + valueLabel(name) + " in " + shownKey(path) +
-                                 ": " + describe(st)};
+            throw CommandFailure{"cannot delete " + valueLabel(name) + " in " +
+                                 displayKeyPath(path) + ": " + describe(st)};
         }
         return 0;
     }
@@ -337,17 +334,19 @@ int deleteCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
     {
         OpenedKey key(*hive);
         if (const RegStatus st = key.open(path, kKeyRead); st == RegStatus::kNotFound) {
-            throw CommandFailure{"no key " + shownKey(path)};
+            throw CommandFailure{"no key " + displayKeyPath(path)};
         }
     }
     TerminalPrompt prompt(io.in, io.err, promptMode(request, io));
-    const std::string question = "Delete " + shownKey(path) + " with every key and value below it?";
+    const std::string question =
+        "Delete " + displayKeyPath(path) + " with every key and value below it?";
     if (prompt.ask(question, "lyrano-reg", kMbOkCancel | kMbIconExclamation) != kIdOk) {
         throw CommandFailure{notConfirmed("deletion", io)};
     }
     std::string failedPath;
     if (const RegStatus st = deleteKeyTree(*hive, path, &failedPath); st != RegStatus::kSuccess) {
-        throw CommandFailure{"cannot delete key " + shownKey(failedPath) + ": " + describe(st)};
+        throw CommandFailure{"cannot delete key " + displayKeyPath(failedPath) + ": " +
+                             describe(st)};
     }
     return 0;
 }
@@ -360,10 +359,11 @@ int rightsCommand(const ToolRequest& request, RegAccess granted) {
     const std::unique_ptr<Hive> hive = openHive(request, false);
     const RegStatus st = setKeyRightsAt(*hive, path, granted);
     if (st == RegStatus::kNotFound) {
-        throw CommandFailure{"no key " + shownKey(path)};
+        throw CommandFailure{"no key " + displayKeyPath(path)};
     }
     if (st != RegStatus::kSuccess) {
-        throw CommandFailure{"cannot change the rights of " + shownKey(path) + ": " + describe(st)};
+        throw CommandFailure{"cannot change the rights of " + displayKeyPath(path) + ": " +
+                             describe(st)};
     }
     return 0;
 }
