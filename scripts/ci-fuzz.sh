@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 seconds=${2:-60}
 
-packages=(clang libclang-rt-14-dev cmake ninja-build libsqlite3-dev)
+packages=(clang libclang-rt-14-dev cmake ninja-build libsqlite3-dev libcli11-dev)
 install_missing "${packages[@]}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

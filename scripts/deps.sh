@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev libfontconfig-dev libx11-dev libxcb1-dev
     fonts-liberation2
     libsqlite3-dev sqlite3 libjpeg62-turbo
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev man-db
     xvfb xauth x11-utils imagemagick
 )
 install_missing "${packages[@]}"

@@ -1,15 +1,16 @@
-// What every hive can do with the calls of the interface alone.
+// What any hive can do with the calls of the interface alone.
 #include "Hive.h"
 
 #include "RegName.h"
 
 namespace lreset {
 
-RegStatus Hive::storedKeyName(HiveKey parent, std::string_view name, std::string* stored) {
+RegStatus storedKeyNameByListing(Hive& hive, HiveKey parent, std::string_view name,
+                                 std::string* stored) {
     const std::string folded = foldCase(name);
     std::string candidate;
     for (std::uint32_t i = 0;; ++i) {
-        const RegStatus status = enumKey(parent, i, kMaxKeyNameLength + 1, &candidate);
+        const RegStatus status = hive.enumKey(parent, i, kMaxKeyNameLength + 1, &candidate);
         if (status == RegStatus::kNoMoreItems) {
             return RegStatus::kNotFound;
         }

@@ -171,28 +171,28 @@ class Hive {
     // Starts a batch. Batches nest; an inner one that ends without committing undoes only its
     // own calls. Until the outermost batch ends, other programs cannot write to the hive and
     // wait for it. kNotSupported where the hive has no batches: callers then go call by call.
-    virtual RegStatus beginBatch() { return RegStatus::kNotSupported; }
+    virtual RegStatus beginBatch() = 0;
 
     // Ends the innermost batch: with `commit` its calls take effect together (and a failure to
     // commit undoes them all); without it, they are undone. Handles opened on keys that the
     // undone calls created then fail with kKeyDeleted.
-    virtual RegStatus endBatch(bool commit) {
-        static_cast<void>(commit);
-        return RegStatus::kNotSupported;
-    }
+    virtual RegStatus endBatch(bool commit) = 0;
 
     // The name under which `parent` stores its subkey `name`, which the caller may have typed
-    // in another case. The generic way asks the key's subkeys one by one; a hive that can look
-    // the name up directly does so.
-    virtual RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored);
+    // in another case; kNotFound when there is none. Needs kKeyEnumerateSubKeys on `parent`.
+    virtual RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) = 0;
 
     // Whether the whole hive may only be read (a read-only file or medium): every write right
     // is then refused with kAccessDenied, and a caller may say why in plainer words.
-    virtual bool readOnly() const { return false; }
+    virtual bool readOnly() const = 0;
 
     // Why the hive cannot be used at all (a foreign or damaged file, say), for a person to
     // read; empty while it is usable.
     virtual std::string unusableReason() const = 0;
 };
+
+// storedKeyName for a hive that has no better way: asks `parent`'s subkeys one by one.
+RegStatus storedKeyNameByListing(Hive& hive, HiveKey parent, std::string_view name,
+                                 std::string* stored);
 
 }  // namespace lreset

@@ -1,6 +1,7 @@
 // Win32Hive: the Hive interface over the Windows registry (advapi32), rooted at
 // HKEY_CURRENT_USER. Each call is one registry call; its result code is passed on unchanged.
-// Built only for Windows.
+// It offers no batches: the registry's transactions (RegCreateKeyTransacted and its kin) are not
+// there under Wine, so callers go call by call, as regedit does. Built only for Windows.
 #pragma once
 
 #include "Hive.h"
@@ -24,6 +25,12 @@ class Win32Hive final : public Hive {
     RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) override;
     RegStatus deleteValue(HiveKey key, std::string_view name) override;
     RegStatus setKeyRights(HiveKey key, RegAccess granted) override;
+    RegStatus beginBatch() override { return RegStatus::kNotSupported; }
+    RegStatus endBatch(bool) override { return RegStatus::kNotSupported; }
+    RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override {
+        return storedKeyNameByListing(*this, parent, name, stored);
+    }
+    bool readOnly() const override { return false; }
     std::string unusableReason() const override { return {}; }
 };
 

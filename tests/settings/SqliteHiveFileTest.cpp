@@ -2,7 +2,6 @@
 // made, something other than a file at its path, a umask that shares too much, a file replaced
 // or deleted under a running program, a medium that may only be read.
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "HiveProbe.h"
+#include "ReadOnlyMedium.h"
 #include "RegStatusPrinter.h"
 #include "SqliteHive.h"
 #include "TempFolder.h"
@@ -333,46 +333,18 @@ TEST(CurrentFileTest, AHiveReplacedOrDeletedMeanwhileIsOpenedAfresh) {
               std::vector<std::string>{"new=dword:4"});
 }
 
-// A hive on a read-only medium: a tmpfs mounted read-only where the test may mount (as root),
-// else a file and folder without write permission, which binds everyone else.
-class ReadOnlyMediumTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        fs::create_directory(mount_);
-        if (::geteuid() == 0) {
-            if (::mount("tmpfs", mount_.c_str(), "tmpfs", 0, "size=4m") != 0) {
-                GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-            }
-            mounted_ = true;
-        }
-        {
-            SqliteHive hive(file_);
-            HiveProbe(hive).setDword("\\Software\\Lyrano\\Lyro", "Top", 7);
-        }
-        if (mounted_) {
-            ASSERT_EQ(::mount("tmpfs", mount_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0)
-                << std::strerror(errno);
-        } else {
-            fs::permissions(file_, fs::perms::owner_read);
-            fs::permissions(mount_, fs::perms::owner_read | fs::perms::owner_exec);
-        }
+TEST(ReadOnlyMediumTest, AHiveThereIsReadButNeverWritten) {
+    testing::ReadOnlyMedium medium;
+    if (!medium.unavailable().empty()) {
+        GTEST_SKIP() << medium.unavailable();
     }
-    void TearDown() override {
-        if (mounted_) {
-            ::umount(mount_.c_str());
-        } else if (fs::exists(mount_)) {
-            fs::permissions(mount_, fs::perms::owner_all);
-        }
+    const fs::path file = medium.path() / "hkcu.sqlite";
+    {
+        SqliteHive hive(file);
+        HiveProbe(hive).setDword("\\Software\\Lyrano\\Lyro", "Top", 7);
     }
-
-    testing::TempFolder folder_;
-    fs::path mount_ = folder_ / "medium";
-    fs::path file_ = mount_ / "hkcu.sqlite";
-    bool mounted_ = false;
-};
-
-TEST_F(ReadOnlyMediumTest, IsReadButNeverWritten) {
-    SqliteHive hive(file_);
+    ASSERT_TRUE(medium.freeze()) << medium.unavailable();
+    SqliteHive hive(file);
     EXPECT_EQ(hive.unusableReason(), "");
     EXPECT_TRUE(hive.readOnly());
     HiveProbe probe(hive);

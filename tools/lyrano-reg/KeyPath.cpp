@@ -6,6 +6,7 @@
 
 #include "Hive.h"
 #include "RegName.h"
+#include "ShownText.h"
 
 namespace lreset {
 
@@ -84,7 +85,7 @@ KeyPathResult parseKeyArgument(std::string_view text) {
 }
 
 std::string displayKeyPath(std::string_view path) {
-    return "\\" + std::string(path);
+    return shownText("\\" + std::string(path));
 }
 
 std::string rootedKeyPath(std::string_view path) {

@@ -31,7 +31,8 @@ KeyPathResult parseRootedKeyPath(std::string_view text);
 // paths), "\" for the root, or any form parseRootedKeyPath takes.
 KeyPathResult parseKeyArgument(std::string_view text);
 
-// "\Software\Lyrano" for a person; "\" for the root.
+// "\Software\Lyrano" for a person, in a message: "\" for the root, and a path from outside
+// escaped and shortened as shownText does.
 std::string displayKeyPath(std::string_view path);
 
 // "HKEY_CURRENT_USER\Software\Lyrano", as .reg text names keys.

@@ -1,333 +1,211 @@
 #include "LyranoReg.h"
 
-#include <fstream>
-#include <memory>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <array>
 #include <optional>
 
-#include "EnableSwitch.h"
 #include "Exception.h"
 #include "FailureText.h"
-#include "Hive.h"
-#include "KeyPath.h"
-#include "KeyRights.h"
-#include "PresenceCheck.h"
-#include "RegApply.h"
-#include "RegTextReader.h"
-#include "RegTextWriter.h"
-#include "ResetProcedure.h"
-#include "StreamLog.h"
-#include "TerminalPrompt.h"
-#include "ToolPlatform.h"
-#include "UserHive.h"
+#include "ShownText.h"
+#include "ToolCommands.h"
 
 namespace lreset {
 
-const std::string_view kLyranoRegUsage =
-    R"(Usage: lyrano-reg [--hive FILE] COMMAND [ARGUMENT]
-
-Reads and changes the current user's settings hive, the one lreset and Lyrano use:
-$XDG_CONFIG_HOME/lyrano/hkcu.sqlite, or ~/.config/lyrano/hkcu.sqlite (on Windows, the
-registry's HKEY_CURRENT_USER).
-
-Commands:
-  export [KEY] [--utf16]  Print KEY and every key below it (default: the whole hive) as
-                          .reg text, "Windows Registry Editor Version 5.00". The text is
-                          UTF-8 with LF line ends; with --utf16 it is UTF-16 LE with a
-                          byte-order mark and CR LF line ends, as regedit writes it.
-  import FILE             Apply .reg text from FILE, or from standard input when FILE is -.
-                          UTF-16 (with a byte-order mark) or UTF-8, CR LF or LF, header
-                          "Windows Registry Editor Version 5.00" or REGEDIT4. A malformed
-                          text is refused as a whole, with its line number, and changes
-                          nothing. [-KEY] removes KEY with its subkeys, "name"=- a value.
-                          A change the hive refuses (a restricted key, say) stops the
-                          import at its line, and the hive is left as it was.
-  restrict KEY            Make KEY grant read rights only: lreset can then neither open
-                          it with all rights nor recreate what is below it.
-  grant KEY               Give KEY all rights again.
-  check                   Run lreset's presence check and print its line, "Database found"
-                          or "Database not found" (exit status 0 either way). Like lreset,
-                          it creates \Software\Lyrano\Lyro when it is missing.
-  reset [--yes]           Run lreset's reset after showing its warning: answer ok, o, y or
-                          yes to go on. Prints each line of its log. --yes confirms without
-                          asking; without a terminal and without --yes nothing is changed.
-
-KEY is a path from HKEY_CURRENT_USER with a leading backslash, as lreset writes paths
-(\Software\Lyrano\Lyro), or with its root (HKEY_CURRENT_USER\Software\Lyrano\Lyro, or
-HKCU\...). Keys under other roots are refused; the same holds in imported text.
-
-Options:
-  --hive FILE  Use the hive in FILE (created when missing) instead of the user's.
-  -h, --help   Print this help.
-
-Exit status: 0 on success; 1 with a one-line message on standard error otherwise.
-
-Examples:
-  lyrano-reg export '\Software\Lyrano' > lyrano.reg
-  lyrano-reg import lyrano.reg
-  lyrano-reg restrict '\Software\Lyrano\Lyro' && lyrano-reg check
-)";
-
 namespace {
 
-// Texts longer than this are not .reg files anyone means to import.
-constexpr std::size_t kMaxImportBytes = std::size_t{256} << 20;
+// Every command run() defines.
+constexpr std::array<std::string_view, 9> kCommands = {
+    "export", "import", "query", "set", "delete", "restrict", "grant", "check", "reset"};
 
-// A refusal that ends the command with status 1; the message goes after "lyrano-reg: ".
-struct Failure {
-    std::string message;
-};
-
-// The presence check switches the window's REINIT button off when it finds no settings. The
-// tool has no window: the "Database not found" line the check writes is all it shows.
-class NoSwitch final : public EnableSwitch {
-  public:
-    void setEnabled(bool) override {}
-};
-
-struct Arguments {
-    std::vector<std::string> words;  // the command, then its operands
-    std::optional<std::string> hiveFile;
-    bool yes = false;
-    bool utf16 = false;
-    bool help = false;
-};
-
-Arguments parseArguments(const std::vector<std::string>& args) {
-    Arguments parsed;
-    bool optionsEnd = false;
+// The word where the command should stand, if any: the first that is neither an option nor
+// the file after --hive.
+std::optional<std::string> commandWord(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnd || arg == "-" || arg.empty() || arg.front() != '-') {
-            parsed.words.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help" || arg == "-h") {
-            parsed.help = true;
-        } else if (arg == "--yes" || arg == "-y") {
-            parsed.yes = true;
-        } else if (arg == "--utf16") {
-            parsed.utf16 = true;
-        } else if (arg == "--hive") {
-            if (i + 1 == args.size()) {
-                throw Failure{"--hive needs a file name"};
-            }
-            parsed.hiveFile = args[++i];
-        } else if (arg.starts_with("--hive=")) {
-            parsed.hiveFile = arg.substr(7);
-        } else {
-            throw Failure{"unknown option " + arg + " (see lyrano-reg --help)"};
+        if (args[i] == "--hive") {
+            ++i;
+        } else if (args[i] == "--") {
+            return i + 1 < args.size() ? std::optional(args[i + 1]) : std::nullopt;
+        } else if (!args[i].starts_with('-')) {
+            return args[i];
         }
     }
-    return parsed;
+    return std::nullopt;
 }
 
-void expectOperands(const Arguments& args, std::size_t least, std::size_t most) {
-    const std::size_t operands = args.words.size() - 1;
-    if (operands < least || operands > most) {
-        throw Failure{"wrong number of arguments for " + args.words[0] +
-                      " (see lyrano-reg --help)"};
+// The one-line form of a message from the command-line parser, which may quote arguments.
+std::string parserMessage(const CLI::Error& e, const std::vector<std::string>& args) {
+    const std::string what = e.what();
+    const std::optional<std::string> command = commandWord(args);
+    // CLI11 reports a command that is missing or unknown as a subcommand it lacks; say which.
+    if (what.find("ubcommand") == std::string::npos) {
+        return shownText(what, 150) + " (see lyrano-reg --help)";
     }
+    if (!command) {
+        return "no command given (see lyrano-reg --help)";
+    }
+    if (std::find(kCommands.begin(), kCommands.end(), *command) == kCommands.end()) {
+        return "unknown command " + shownText(*command) + " (see lyrano-reg --help)";
+    }
+    return shownText(what, 150) + " (see lyrano-reg --help)";
 }
 
-std::string keyArgument(const std::string& text) {
-    KeyPathResult key = parseKeyArgument(text);
-    if (!key.ok()) {
-        throw Failure{text + ": " + key.error};
-    }
-    return std::move(key.path);
-}
+int run(const std::vector<std::string>& args, ToolStreams& io) {
+    ToolRequest request;
+    CLI::App app("Reads and changes the settings hive that lreset and Lyrano use.", "lyrano-reg");
+    app.get_formatter()->column_width(24);
+    app.set_version_flag("--version", lyranoRegVersion(), "Print the version and exit");
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.require_subcommand(1);
+    app.fallthrough();
+    // Otherwise, on Windows, a file name such as /tmp/x.reg would be taken for an option.
+    app.allow_windows_style_options(false);
+    app.add_option("--hive", request.hiveFile, "Use the hive in FILE, not the user's")
+        ->type_name("FILE");
+    CLI::App* exportCmd =
+        app.add_subcommand("export", "Write KEY and all below it (default: all) as .reg text");
+    CLI::Option* exportKey =
+        exportCmd->add_option("KEY", request.key, "The key to export")->type_name("");
+    CLI::Option* exportFile =
+        exportCmd->add_option("FILE", request.secondOperand, "The file to write")->type_name("");
+    CLI::Option* utf16 =
+        exportCmd->add_flag("--utf16", request.utf16, "UTF-16 LE, CR LF, even to a pipe");
+    CLI::Option* utf8 = exportCmd->add_flag("--utf8", request.utf8, "UTF-8, LF, even to a file");
+    utf16->excludes(utf8);
+    exportCmd->footer(R"(To FILE, the text is written as regedit and reg export write it: UTF-16 LE
+with a byte-order mark and CR LF. To standard output (no FILE, or -) it is UTF-8
+with LF. With one operand, it is KEY when it starts with \ or a root's name,
+else FILE.
+)");
 
-std::string readAll(std::istream& in, const std::string& name) {
-    std::string bytes;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxImportBytes) {
-            throw Failure{name + ": larger than " + std::to_string(kMaxImportBytes >> 20) + " MiB"};
-        }
-    }
-    if (in.bad()) {
-        throw Failure{name + ": cannot be read"};
-    }
-    return bytes;
-}
+    CLI::App* importCmd =
+        app.add_subcommand("import", "Apply .reg text from FILE, or standard input for -");
+    importCmd->add_option("FILE", request.secondOperand, "The .reg file, or -")
+        ->type_name("")
+        ->required();
+    importCmd->footer(R"(The text is applied as one change: a malformed line or a change the hive
+refuses stops it at that line and leaves the hive as it was (on Windows, where
+the registry goes line by line, a refused change keeps the lines before it). UTF-16 or UTF-8, CR LF or LF;
+"Windows Registry Editor Version 5.00", or REGEDIT4 in code page 1252.
+)");
 
-std::string readImportText(const std::string& source, std::istream& standardInput) {
-    if (source == "-") {
-        return readAll(standardInput, "standard input");
-    }
-    std::ifstream file(std::filesystem::path(source), std::ios::binary);
-    if (!file) {
-        throw Failure{source + ": cannot be opened"};
-    }
-    return readAll(file, source);
-}
+    CLI::App* queryCmd =
+        app.add_subcommand("query", "Print KEY's values, or its value NAME, as .reg lines");
+    queryCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
+    CLI::Option* queryName =
+        queryCmd->add_option("NAME", request.secondOperand, "The value")->type_name("");
 
-std::unique_ptr<Hive> openHive(const Arguments& args) {
-    std::unique_ptr<Hive> hive;
-    if (args.hiveFile) {
-        std::string error;
-        hive = openHiveFile(std::filesystem::path(*args.hiveFile), &error);
-        if (!hive) {
-            throw Failure{error};
-        }
-    } else {
-        hive = openUserHive();
-    }
-    if (const std::string reason = hive->unusableReason(); !reason.empty()) {
-        throw Failure{reason};
-    }
-    return hive;
-}
+    CLI::App* setCmd = app.add_subcommand("set", "Set KEY's value NAME to DATA");
+    setCmd->add_option("KEY", request.key, "The key, created when missing")
+        ->type_name("")
+        ->required();
+    setCmd->add_option("NAME", request.secondOperand, "The value, @ for the default one")
+        ->type_name("")
+        ->required();
+    setCmd->add_option("DATA", request.data, "As in .reg text: dword:1f, '\"text\"', hex:01")
+        ->type_name("")
+        ->required();
 
-void flushOutput(std::ostream& out) {
-    out.flush();
-    if (!out) {
-        throw Failure{"cannot write to standard output"};
-    }
-}
+    CLI::App* deleteCmd =
+        app.add_subcommand("delete", "Remove KEY's value NAME, or KEY with all below it");
+    deleteCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
+    CLI::Option* deleteName =
+        deleteCmd->add_option("NAME", request.secondOperand, "The value")->type_name("");
+    deleteCmd->add_flag("-y,--yes", request.yes, "Remove a key without asking");
 
-int exportCommand(const Arguments& args, ToolStreams& io) {
-    expectOperands(args, 0, 1);
-    const std::string path = args.words.size() > 1 ? keyArgument(args.words[1]) : std::string();
-    const std::unique_ptr<Hive> hive = openHive(args);
-    std::string text;
-    std::string failedPath;
-    if (const RegStatus st = exportRegText(*hive, path, &text, &failedPath);
-        st != RegStatus::kSuccess) {
-        if (st == RegStatus::kNotFound && failedPath == path) {
-            throw Failure{"key " + displayKeyPath(path) + " not found"};
-        }
-        if (st == RegStatus::kInvalidParameter) {
-            throw Failure{"key " + displayKeyPath(failedPath) +
-                          " holds a name with a line break, which .reg text cannot carry"};
-        }
-        throw Failure{"cannot read key " + displayKeyPath(failedPath) + ": " + describe(st)};
-    }
-    if (args.utf16) {
-        io.out << regeditBytes(text);
-    } else {
-        io.out << text;
-    }
-    flushOutput(io.out);
-    return 0;
-}
+    CLI::App* restrictCmd = app.add_subcommand("restrict", "Make KEY grant read rights only");
+    restrictCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
+    CLI::App* grantCmd = app.add_subcommand("grant", "Give KEY all rights again");
+    grantCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
 
-int importCommand(const Arguments& args, ToolStreams& io) {
-    expectOperands(args, 1, 1);
-    const std::string text = readImportText(args.words[1], io.in);
-    const std::unique_ptr<Hive> hive = openHive(args);
-    if (const auto failure = importRegText(*hive, text)) {
-        std::string message =
-            failure->line == 0 ? failure->message
-                               : "line " + std::to_string(failure->line) + ": " + failure->message;
-        if (failure->earlierKept) {
-            message +=
-                " (the registry takes an import line by line, as regedit does: the lines "
-                "before it stay applied)";
-        }
-        throw Failure{std::move(message)};
-    }
-    return 0;
-}
+    CLI::App* checkCmd = app.add_subcommand("check", "Run lreset's presence check");
+    checkCmd->footer(R"(Prints "Database found" (status 0) or "Database not found" (status 1). Like
+lreset, it creates \Software\Lyrano\Lyro when missing.
+)");
+    CLI::App* resetCmd = app.add_subcommand("reset", "Run lreset's reset, printing its log");
+    resetCmd->add_flag("-y,--yes", request.yes, "Go on without asking");
+    resetCmd->footer(R"(Shows lreset's warning and asks on the terminal (ok, o, y or yes go on).
+Status 0 only when all five lines of the log came; without a terminal and
+without --yes, nothing is changed and the status is 1.
+)");
 
-int rightsCommand(const Arguments& args, RegAccess granted) {
-    expectOperands(args, 1, 1);
-    const std::string path = keyArgument(args.words[1]);
-    if (path.empty()) {
-        throw Failure{"the rights of HKEY_CURRENT_USER itself cannot change"};
-    }
-    const std::unique_ptr<Hive> hive = openHive(args);
-    const RegStatus st = setKeyRightsAt(*hive, path, granted);
-    if (st == RegStatus::kNotFound) {
-        throw Failure{"key " + displayKeyPath(path) + " not found"};
-    }
-    if (st != RegStatus::kSuccess) {
-        throw Failure{"cannot change the rights of " + displayKeyPath(path) + ": " + describe(st)};
-    }
-    return 0;
-}
+    // Set last, since every subcommand added after it would take the same footer.
+    app.footer(R"(The user's hive is $XDG_CONFIG_HOME/lyrano/hkcu.sqlite, or ~/.config/lyrano/...
+(on Windows, the registry's HKEY_CURRENT_USER). Commands that only read never
+create a hive; those that write create a missing --hive FILE, never its folder.
 
-int checkCommand(const Arguments& args, ToolStreams& io) {
-    expectOperands(args, 0, 0);
-    const std::unique_ptr<Hive> hive = openHive(args);
-    StreamLog log(io.out);
-    NoSwitch reinit;
-    runPresenceCheck(*hive, log, reinit);
-    flushOutput(io.out);
-    return 0;
-}
+KEY is a path from HKEY_CURRENT_USER: \Software\Lyrano\Lyro, or with its root,
+HKEY_CURRENT_USER\Software\Lyrano or HKCU\Software\Lyrano. NAME @ is the key's
+default value. DATA is written as in .reg text: dword:0000022f, '"text"',
+hex:01,02, hex(b):... (keep the quotes of "text" from the shell).
 
-int resetCommand(const Arguments& args, ToolStreams& io) {
-    expectOperands(args, 0, 0);
-    const std::unique_ptr<Hive> hive = openHive(args);
-    StreamLog log(io.out);
-    const TerminalPrompt::Mode mode = args.yes          ? TerminalPrompt::Mode::kAssumeOk
-                                      : io.inIsTerminal ? TerminalPrompt::Mode::kAsk
-                                                        : TerminalPrompt::Mode::kCancel;
-    TerminalPrompt prompt(io.in, io.err, mode);
+Exit status: 0 on success; 1 with one line on standard error when the command
+fails or what it looks for is missing ("Database not found", no such key).
+
+lyrano-reg COMMAND --help tells more of each command; see also lyrano-reg(1).
+)");
+
     try {
-        runResetProcedure(*hive, log, prompt);
-    } catch (const Exception& e) {
-        throw Failure{failureText(e.Message())};
-    }
-    if (!prompt.confirmed()) {
-        io.err << "lyrano-reg: reset not confirmed, nothing was changed"
-               << (io.inIsTerminal ? "" : " (no terminal to ask on: use --yes)") << '\n';
-    }
-    flushOutput(io.out);
-    return 0;
-}
-
-int runCommand(const Arguments& args, ToolStreams& io) {
-    if (args.help) {
-        io.out << kLyranoRegUsage;
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        io.out << app.help();
         flushOutput(io.out);
         return 0;
+    } catch (const CLI::CallForVersion& e) {
+        io.out << e.what() << '\n';
+        flushOutput(io.out);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        throw CommandFailure{parserMessage(e, args)};
     }
-    if (args.words.empty()) {
-        throw Failure{"no command given (see lyrano-reg --help)"};
+
+    if (exportCmd->parsed()) {
+        return exportCommand(request, io, exportKey->count() + exportFile->count());
     }
-    const std::string& command = args.words[0];
-    if (args.yes && command != "reset") {
-        throw Failure{"--yes applies to reset only"};
+    if (importCmd->parsed()) {
+        return importCommand(request, io);
     }
-    if (args.utf16 && command != "export") {
-        throw Failure{"--utf16 applies to export only"};
+    if (queryCmd->parsed()) {
+        return queryCommand(request, io, queryName->count() > 0);
     }
-    if (command == "export") {
-        return exportCommand(args, io);
+    if (setCmd->parsed()) {
+        return setCommand(request);
     }
-    if (command == "import") {
-        return importCommand(args, io);
+    if (deleteCmd->parsed()) {
+        return deleteCommand(request, io, deleteName->count() > 0);
     }
-    if (command == "restrict") {
-        return rightsCommand(args, kKeyRead);
+    if (restrictCmd->parsed()) {
+        return rightsCommand(request, kKeyRead);
     }
-    if (command == "grant") {
-        return rightsCommand(args, kKeyAllAccess);
+    if (grantCmd->parsed()) {
+        return rightsCommand(request, kKeyAllAccess);
     }
-    if (command == "check") {
-        return checkCommand(args, io);
+    if (checkCmd->parsed()) {
+        return checkCommand(request, io);
     }
-    if (command == "reset") {
-        return resetCommand(args, io);
-    }
-    throw Failure{"unknown command " + command + " (see lyrano-reg --help)"};
+    return resetCommand(request, io);
 }
 
 }  // namespace
 
+std::string lyranoRegVersion() {
+    return std::string("lyrano-reg ") + LYRANO_REG_VERSION;
+}
+
 int runLyranoReg(const std::vector<std::string>& args, ToolStreams& io) {
     std::string message;
     try {
-        return runCommand(parseArguments(args), io);
-    } catch (const Failure& failure) {
+        return run(args, io);
+    } catch (const OutputClosed& closed) {
+        return closed.status;
+    } catch (const CommandFailure& failure) {
         message = failure.message;
     } catch (const Exception& e) {
-        message = failureText(e.Message());
+        message = shownText(failureText(e.Message()), 400);
     } catch (const std::exception& e) {
-        message = e.what();
+        message = shownText(e.what(), 400);
     }
     try {
         io.err << "lyrano-reg: " << message << '\n' << std::flush;

@@ -1,6 +1,7 @@
-// The lyrano-reg command line: export and import .reg text, restrict and grant a key, and run
-// lreset's presence check and reset on the current user's hive (or the one --hive names).
-// main() only hands over its arguments and standard streams, so the whole tool runs in tests.
+// The lyrano-reg command line: export, import, query, set and delete .reg data, restrict and
+// grant a key, and run lreset's presence check and reset on the current user's hive (or the
+// one --hive names). main() only hands over its arguments and standard streams, so the whole
+// tool runs in tests.
 #pragma once
 
 #include <istream>
@@ -18,11 +19,14 @@ struct ToolStreams {
     bool inIsTerminal = false;  // whether a question on `err` can be answered on `in`
 };
 
-// What --help prints.
-extern const std::string_view kLyranoRegUsage;
+// What --version prints, without the line end: "lyrano-reg 1.0".
+std::string lyranoRegVersion();
 
 // Runs the command named by `args` (without the program name). Returns the exit status: 0 on
-// success, 1 after writing one line "lyrano-reg: ..." on io.err. Never throws.
+// success; 1 after writing one line "lyrano-reg: ..." on io.err, when the command failed or
+// found what it looks for missing ("Database not found", no such key or value). A standard
+// output that its reader closed ends the command quietly, with the status of its work: the
+// reader has taken what it wanted. Never throws.
 int runLyranoReg(const std::vector<std::string>& args, ToolStreams& io);
 
 }  // namespace lreset

@@ -6,6 +6,7 @@
 #include "KeyPath.h"
 #include "KeyTree.h"
 #include "RegTextReader.h"
+#include "ShownText.h"
 
 namespace lreset {
 
@@ -16,7 +17,8 @@ bool isValueOperation(const RegOperation& op) {
 }
 
 std::string valueLabel(const RegOperation& op) {
-    return op.valueName.empty() ? std::string("default value") : "value \"" + op.valueName + "\"";
+    return op.valueName.empty() ? std::string("default value")
+                                : "value \"" + shownText(op.valueName) + "\"";
 }
 
 RegApplyFailure failureAt(const RegOperation& op, const std::string& what, RegStatus status) {

@@ -8,6 +8,7 @@
 #include "Hive.h"
 #include "KeyPath.h"
 #include "RegName.h"
+#include "ShownText.h"
 #include "TextCodec.h"
 
 namespace lreset {
@@ -70,17 +71,9 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
            });
 }
 
-// A short, whole-character excerpt of offending text for a message.
+// A short excerpt of offending text for a message, safe to show on a terminal.
 std::string excerpt(std::string_view s) {
-    constexpr std::size_t kMaxExcerpt = 16;
-    if (s.size() <= kMaxExcerpt) {
-        return std::string(s);
-    }
-    std::size_t cut = kMaxExcerpt;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return std::string(s.substr(0, cut)) + "...";
+    return shownText(s, 16);
 }
 
 // The line that holds byte `offset` of `text`, counted from 1 as LineCursor counts.
@@ -109,6 +102,17 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
     return text;
 }
 
+// The character that byte `b` stands for in code page 1252, which Windows and Wine use for
+// the 8-bit text of a REGEDIT4 file on Western systems. Its five unassigned bytes map to the
+// control characters of the same number, as Windows maps them.
+char32_t windows1252(std::uint8_t b) {
+    static constexpr std::array<char16_t, 32> kHigh = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
+}
+
 std::string decode8Bit(std::string_view bytes) {
     if (isUtf8(bytes)) {
         return std::string(bytes);
@@ -119,11 +123,11 @@ std::string decode8Bit(std::string_view bytes) {
         }
         throw Refusal{lineOf(bytes, pos), "text is not valid UTF-8"};
     }
-    // An old 8-bit export: its bytes are taken as Latin-1 characters.
+    // An old 8-bit export, written in the Windows code page.
     std::string text;
     text.reserve(bytes.size() * 2);
     for (char c : bytes) {
-        appendUtf8(static_cast<unsigned char>(c), &text);
+        appendUtf8(windows1252(static_cast<std::uint8_t>(c)), &text);
     }
     return text;
 }
@@ -200,6 +204,19 @@ class Reader {
             }
         }
         return !stopped_;
+    }
+
+    // Reads the text as the data of one value alone, as it stands after '=' in a value line.
+    RegOperation readLoneData() {
+        RegOperation op;
+        op.kind = RegOperation::Kind::kSetValue;
+        std::string_view data;
+        lines_.next(&data);
+        readData(trim(data), &op);
+        if (std::string_view more; lines_.next(&more)) {
+            refuse("value data must be one line");
+        }
+        return op;
     }
 
   private:
@@ -404,24 +421,38 @@ class Reader {
                 return text;
             }
             if (c == '\\') {
-                if (i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == '"')) {
-                    text += line[++i];
-                    continue;
+                if (i + 1 == line.size()) {
+                    break;
                 }
-                refuse("a backslash in quoted text must be followed by \\ or \"");
+                switch (line[++i]) {
+                    case '\\':
+                    case '"':
+                        text += line[i];
+                        continue;
+                    case 'n':
+                        text += '\n';
+                        continue;
+                    case 'r':
+                        text += '\r';
+                        continue;
+                    case '0':
+                        text += '\0';
+                        continue;
+                    default:
+                        refuse("a backslash in quoted text must be followed by \\, \", n, r or 0");
+                }
             }
             text += c;
         }
         refuse("unterminated quoted text: the closing '\"' is missing");
     }
 
-    // 8-bit characters as UTF-16 LE.
+    // 8-bit characters of the Windows code page as UTF-16 LE.
     static std::vector<std::uint8_t> widened(const std::vector<std::uint8_t>& narrow) {
         std::vector<std::uint8_t> wide;
         wide.reserve(narrow.size() * 2);
         for (std::uint8_t b : narrow) {
-            wide.push_back(b);
-            wide.push_back(0);
+            appendUtf16Le(windows1252(b), &wide);
         }
         return wide;
     }
@@ -453,6 +484,19 @@ RegParseResult parseRegText(std::string_view bytes) {
     });
     if (result.error) {
         result.operations.clear();
+    }
+    return result;
+}
+
+RegValueDataResult parseRegValueData(std::string_view data) {
+    RegValueDataResult result;
+    try {
+        const RegOperationSink none = [](RegOperation&&) { return false; };
+        RegOperation op = Reader(data, none).readLoneData();
+        result.type = op.type;
+        result.data = std::move(op.data);
+    } catch (Refusal& refusal) {
+        result.error = std::move(refusal.message);
     }
     return result;
 }

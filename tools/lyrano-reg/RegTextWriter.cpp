@@ -22,12 +22,13 @@ void appendHexByte(std::uint8_t byte, std::string* out) {
     out->push_back(kHexDigits[byte & 0x0F]);
 }
 
-// .reg text has no escape for a line break in a name: such a name cannot be written.
+// A key line has no escape for a line break, since its backslashes separate names: such a key
+// name cannot be written.
 bool hasLineBreak(std::string_view name) {
     return name.find_first_of("\r\n") != name.npos;
 }
 
-// `text` between quotes, with '\' and '"' escaped.
+// `text` between quotes, with '\\' and '"' escaped.
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -35,6 +36,34 @@ std::string quoted(std::string_view text) {
             out.push_back('\\');
         }
         out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+// A value's name between quotes, escaped as Wine's reg writes names: line breaks and NULs too,
+// which regedit's text has no other way to carry.
+std::string quotedName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        switch (c) {
+            case '\\':
+            case '"':
+                out.push_back('\\');
+                out.push_back(c);
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                out.push_back(c);
+        }
     }
     out.push_back('"');
     return out;
@@ -111,7 +140,7 @@ std::string spelledAsStored(Hive& hive, std::string_view path) {
 }  // namespace
 
 std::string formatRegValue(const HiveValue& value) {
-    std::string line = value.name.empty() ? std::string("@") : quoted(value.name);
+    std::string line = value.name.empty() ? std::string("@") : quotedName(value.name);
     line += '=';
     if (value.type == kRegSz) {
         if (const std::optional<std::string> text = plainString(value.data)) {
@@ -174,9 +203,6 @@ RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
             }
             if (st != RegStatus::kSuccess) {
                 return fail(st);
-            }
-            if (hasLineBreak(value.name)) {
-                return fail(RegStatus::kInvalidParameter);
             }
             values.push_back(std::move(value));
         }

@@ -6,8 +6,9 @@
 // line, then its subkeys in the hive's (case-blind sorted) order. Values are written as regedit
 // writes them: "name"="text" for a REG_SZ that reads back exactly, dword:xxxxxxxx for a
 // four-byte REG_DWORD, hex: for REG_BINARY and hex(N): for everything else, long hex data
-// wrapped after column 76 with '\' and two blanks on the next line. The same hive always gives
-// the same text.
+// wrapped after column 76 with '\' and two blanks on the next line. A value name's line breaks
+// and NULs are written \n, \r and \0, as Wine writes them. The same hive always gives the
+// same text.
 #pragma once
 
 #include <string>
@@ -17,16 +18,15 @@
 
 namespace lreset {
 
-// One value as .reg text, continuation lines included, without the final line end. The name
-// must hold no line break (CR or LF), which the text has no way to write.
+// One value as .reg text, continuation lines included, without the final line end.
 std::string formatRegValue(const HiveValue& value);
 
 // Writes the key at `path` (below HKEY_CURRENT_USER, KeyPath.h) and every key below it into
 // *text, header line first. For the whole hive (""), HKEY_CURRENT_USER gets a header only when
 // it holds values. On failure returns the hive's status, *failedPath names the key that could
 // not be read (`path` itself as given when the failing key is that one), and *text is
-// incomplete. A missing key at `path` gives kNotFound; a key holding a subkey or value whose
-// name has a line break gives kInvalidParameter, since the text cannot carry it. Keys are named
+// incomplete. A missing key at `path` gives kNotFound; a key holding a subkey whose name has a
+// line break gives kInvalidParameter, since a key line cannot carry it. Keys are named
 // as the hive spells them, whatever case `path` is written in.
 RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
                         std::string* failedPath = nullptr);

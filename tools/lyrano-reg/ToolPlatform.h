@@ -2,9 +2,12 @@
 // library already provides. One implementation file per platform, chosen by the build.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "Hive.h"
 
@@ -17,8 +20,31 @@ void prepareStandardStreams();
 // Whether standard input is a terminal, that is whether someone can answer a question.
 bool standardInputIsTerminal();
 
-// Opens the hive kept in `file` (created when missing), or gives null and says why in *error
-// where hives are not files.
-std::unique_ptr<Hive> openHiveFile(const std::filesystem::path& file, std::string* error);
+// Whether the write to standard output that just failed failed because nobody reads the other
+// end any more (a closed pipe), which is no error for a tool whose reader has had enough.
+bool outputWasClosedByReader();
+
+// Opens the hive a command works on: the one kept in `file`, or the current user's when
+// `file` is empty. When `mayCreate` is false, a hive that does not exist yet is not created:
+// null, and *error says "no settings hive at PATH". A named file is created when missing and
+// `mayCreate` allows it, its folder never. Null with the reason in *error when the hive cannot
+// be had at all (no such folder, or a file named where hives are not files).
+std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool mayCreate,
+                                   std::string* error);
+
+// Why a file could not be read or written: the step that failed ("open", "read", "create",
+// "write") and the system's reason ("No such file or directory"). Empty `reason` on success.
+struct FileError {
+    std::string step;
+    std::string reason;
+    bool failed() const { return !reason.empty(); }
+};
+
+// Reads the whole file into *bytes, refusing one larger than `limit` bytes.
+FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes);
+
+// Creates or replaces `file` with exactly `bytes`. Where the system allows, an existing file
+// is replaced only once the new one is whole, and keeps its permissions.
+FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace lreset

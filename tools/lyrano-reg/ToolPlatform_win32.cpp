@@ -2,9 +2,27 @@
 #include <io.h>
 #include <stdio.h>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "ToolPlatform.h"
+#include "UserHive.h"
 
 namespace lreset {
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+}  // namespace
 
 void prepareStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
@@ -15,9 +33,53 @@ bool standardInputIsTerminal() {
     return _isatty(_fileno(stdin)) != 0;
 }
 
-std::unique_ptr<Hive> openHiveFile(const std::filesystem::path&, std::string* error) {
-    *error = "--hive is not available on Windows, where the hive is the registry itself";
-    return nullptr;
+bool outputWasClosedByReader() {
+    // The C runtime reports a pipe without reader as EPIPE, or as EINVAL on older runtimes.
+    return errno == EPIPE || errno == EINVAL;
+}
+
+std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool,
+                                   std::string* error) {
+    if (file) {
+        *error = "--hive is not available on Windows, where the hive is the registry itself";
+        return nullptr;
+    }
+    return openUserHive();
+}
+
+FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes) {
+    FilePtr f(_wfopen(file.c_str(), L"rb"));
+    if (!f) {
+        return {"open", systemReason(errno)};
+    }
+    bytes->clear();
+    char chunk[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
+        bytes->append(chunk, got);
+        if (bytes->size() > limit) {
+            return {"read", "larger than " + std::to_string(limit >> 20) + " MiB"};
+        }
+    }
+    if (std::ferror(f.get())) {
+        return {"read", systemReason(errno)};
+    }
+    return {};
+}
+
+FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes) {
+    FILE* raw = _wfopen(file.c_str(), L"wb");
+    if (!raw) {
+        return {"create", systemReason(errno)};
+    }
+    FilePtr f(raw);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+        return {"write", systemReason(errno)};
+    }
+    if (std::fclose(f.release()) != 0) {
+        return {"write", systemReason(errno)};
+    }
+    return {};
 }
 
 }  // namespace lreset

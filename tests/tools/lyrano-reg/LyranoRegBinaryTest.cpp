@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+
+#include <sqlite3.h>
 
 #include "TempFolder.h"
 
@@ -125,23 +128,62 @@ TEST_F(LyranoRegBinary, RestrictedMainKeyIsNotFoundByTheCheck) {
     ASSERT_EQ(run("reset --yes").status, 0);
     ASSERT_EQ(run("restrict '\\Software\\Lyrano\\Lyro'").status, 0);
     const Outcome check = run("check");
-    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out, "Database not found\n");
 
     ASSERT_EQ(run("grant '\\Software\\Lyrano\\Lyro'").status, 0);
     EXPECT_EQ(run("check").out, "Database found\n");
 }
 
-TEST_F(LyranoRegBinary, ResetFailsToRecreateUnderARestrictedParent) {
+TEST_F(LyranoRegBinary, BusyHiveIsNamedAsTheReasonAResetFailed) {
     ASSERT_EQ(run("reset --yes").status, 0);
-    ASSERT_EQ(run("restrict '\\Software\\Lyrano'").status, 0);
+    // Another program holds the hive in a write transaction for longer than the hive waits.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(hive().c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
     const Outcome reset = run("reset --yes");
     EXPECT_EQ(reset.status, 1);
+    EXPECT_EQ(reset.out, "");
     EXPECT_EQ(reset.err,
-              "lyrano-reg: Echec \xC3\xA0 la cr\xC3\xA9"
-              "ation de la cl\xC3\xA9 "
-              "\\Software\\Lyrano\\Lyro.\n");
-    EXPECT_EQ(reset.out.find("Lyro recreated"), std::string::npos);
+              "lyrano-reg: reset failed: Echec \xC3\xA0 la cr\xC3\xA9"
+              "ation de la cl\xC3\xA9 \\Software\\Lyrano\\Lyro: the settings store is in use "
+              "by another program\n");
+}
+
+TEST_F(LyranoRegBinary, ClosedPipeEndsExportQuietly) {
+    // More than a pipe holds, so that the export is still writing when its reader has gone.
+    std::string big = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n";
+    for (int i = 0; i < 200; ++i) {
+        big += "\"v" + std::to_string(i) + "\"=\"" + std::string(1000, 'x') + "\"\n";
+    }
+    ASSERT_EQ(run("import -", big).status, 0);
+    const auto script = dir_.path() / "pipe.sh";
+    std::ofstream(script) << "\"$1\" --hive \"$2\" export 2>\"$3\" | head -1 >\"$4\"\n"
+                             "exit \"${PIPESTATUS[0]}\"\n";
+    const auto out = dir_.path() / "head.out";
+    const auto err = dir_.path() / "export.err";
+    const int raw =
+        std::system(("bash '" + script.string() + "' '" + LYRANO_REG_BINARY + "' '" +
+                     hive().string() + "' '" + err.string() + "' '" + out.string() + "'")
+                        .c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+    EXPECT_EQ(slurp(out), "Windows Registry Editor Version 5.00\n");
+    EXPECT_EQ(slurp(err), "");
+}
+
+TEST_F(LyranoRegBinary, ExportToAFileRoundTripsThroughImport) {
+    std::ofstream(dir_.path() / "before.reg") << kLyranoBefore;
+    ASSERT_EQ(run("import '" + (dir_.path() / "before.reg").string() + "'").status, 0);
+    const std::string backup = (dir_.path() / "backup.reg").string();
+    ASSERT_EQ(run("export '\\Software\\Lyrano' '" + backup + "'").status, 0);
+    EXPECT_TRUE(slurp(backup).starts_with("\xFF\xFEW\0i\0"));
+    ASSERT_EQ(run("reset --yes").status, 0);
+    ASSERT_EQ(run("import '" + backup + "'").status, 0);
+    // The backup brings back every value; keys the reset made and the backup lacks stay.
+    EXPECT_EQ(run("query '\\Software\\Lyrano\\Lyro\\Recent\\Files'").out, "\"1\"=\"a.txt\"\n");
+    EXPECT_EQ(run("query '\\Software\\Lyrano\\Ldir\\Dir' Last").out, "\"Last\"=\"C:\\\\Music\"\n");
 }
 
 TEST_F(LyranoRegBinary, MalformedImportIsRefusedWithItsLine) {
@@ -177,17 +219,28 @@ TEST_F(LyranoRegBinary, ForeignFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(slurp(hive()), junk);
 }
 
-TEST_F(LyranoRegBinary, ExportsInRegeditsEncodingOnRequest) {
+TEST_F(LyranoRegBinary, ExportReplacesAnExistingFileWholeAndKeepsItsPermissions) {
     ASSERT_EQ(run("reset --yes").status, 0);
-    const Outcome exported = run("export --utf16 '\\Software\\Lyrano\\Ldir\\Dir'");
-    EXPECT_EQ(exported.status, 0);
+    const auto backup = dir_.path() / "backup.reg";
+    std::ofstream(backup) << "an older backup, longer than the new one will be";
+    namespace fs = std::filesystem;
+    fs::permissions(backup, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const Outcome exported =
+        run("export '\\Software\\Lyrano\\Ldir\\Dir' '" + backup.string() + "'");
+    EXPECT_EQ(exported.status, 0) << exported.err;
     std::string expected = "\xFF\xFE";
     for (char c : std::string("Windows Registry Editor Version 5.00\r\n\r\n"
                               "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir\\Dir]\r\n\r\n")) {
         expected += c;
         expected += '\0';
     }
-    EXPECT_EQ(exported.out, expected);
+    EXPECT_EQ(slurp(backup), expected);
+    EXPECT_EQ(fs::status(backup).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("lyrano-reg-"), std::string::npos)
+            << "left behind: " << entry.path();
+    }
 }
 
 TEST_F(LyranoRegBinary, UnknownCommandIsAUsageError) {

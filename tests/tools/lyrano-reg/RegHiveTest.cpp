@@ -174,17 +174,31 @@ TEST_F(RegHive, ExportOfAMissingKeyFailsAndNamesIt) {
     EXPECT_EQ(openStatus("Software", kKeyRead), RegStatus::kNotFound);
 }
 
-TEST_F(RegHive, ExportRefusesANameTheTextCannotCarry) {
+TEST_F(RegHive, ExportRefusesAKeyNameTheTextCannotCarry) {
     HiveKey key = 0;
-    ASSERT_EQ(hive_.createKey(kHkeyCurrentUser, "Software\\T", kKeyAllAccess, &key, nullptr),
-              RegStatus::kSuccess);
-    const std::uint8_t one = 1;
-    ASSERT_EQ(hive_.setValue(key, "two\nlines", kRegBinary, {&one, 1}), RegStatus::kSuccess);
+    ASSERT_EQ(
+        hive_.createKey(kHkeyCurrentUser, "Software\\T\\two\nlines", kKeyAllAccess, &key, nullptr),
+        RegStatus::kSuccess);
     hive_.closeKey(key);
     std::string text;
     std::string failedPath;
     EXPECT_EQ(exportRegText(hive_, "Software", &text, &failedPath), RegStatus::kInvalidParameter);
     EXPECT_EQ(failedPath, "Software\\T");
+}
+
+TEST_F(RegHive, ValueNamesWithLineBreaksComeBack) {
+    HiveKey key = 0;
+    ASSERT_EQ(hive_.createKey(kHkeyCurrentUser, "Software\\T", kKeyAllAccess, &key, nullptr),
+              RegStatus::kSuccess);
+    const std::uint8_t one = 1;
+    const std::string name = "two\r\nlines\\\"";
+    ASSERT_EQ(hive_.setValue(key, name, kRegBinary, {&one, 1}), RegStatus::kSuccess);
+    hive_.closeKey(key);
+    const std::string once = exported("Software\\T");
+    EXPECT_NE(once.find("\"two\\r\\nlines\\\\\\\"\"=hex:01\n"), std::string::npos) << once;
+    ASSERT_EQ(import(kHeader + "[-HKEY_CURRENT_USER\\Software\\T]\n"), "");
+    ASSERT_EQ(import(once), "");
+    EXPECT_EQ(exported("Software\\T"), once);
 }
 
 TEST_F(RegHive, ReadsItsExportBackInRegeditsEncoding) {

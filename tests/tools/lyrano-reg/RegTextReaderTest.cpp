@@ -102,19 +102,79 @@ TEST(RegTextReader, TakesLooseButUnambiguousLayout) {
     EXPECT_EQ(ops, expected);
 }
 
-TEST(RegTextReader, WidensStringBytesOfOld8BitFiles) {
-    // REGEDIT4 files are 8-bit: text that is not UTF-8 is Latin-1, and the bytes of the string
-    // types are characters, stored as UTF-16.
+TEST(RegTextReader, ReadsOld8BitFilesInTheWindowsCodePage) {
+    // REGEDIT4 files are 8-bit: text that is not UTF-8 is in code page 1252, as Windows and
+    // Wine read it (0x80 is the euro sign, 0x9F a Y with diaeresis, 0xE9 an e with acute), and
+    // the bytes of the string types are characters of that code page, stored as UTF-16.
     const auto ops = parsed(
         "REGEDIT4\r\n\r\n"
         "[HKEY_CURRENT_USER\\Software\\T]\r\n"
-        "\"Caf\xE9\"=hex(2):25,41,25,00\r\n"
-        "\"Bin\"=hex:25,41\r\n");
+        "\"Caf\xE9 \x80\x9F\"=hex(2):25,41,80,00\r\n"
+        "\"Bin\"=hex:25,80\r\n");
     ASSERT_EQ(ops.size(), 3u);
-    EXPECT_EQ(ops[1].valueName, "Caf\xC3\xA9");
-    EXPECT_EQ(ops[1].data, (Bytes{0x25, 0, 0x41, 0, 0x25, 0, 0, 0}));
-    EXPECT_EQ(ops[2].data, (Bytes{0x25, 0x41}));
+    EXPECT_EQ(ops[1].valueName, "Caf\xC3\xA9 \xE2\x82\xAC\xC5\xB8");
+    EXPECT_EQ(ops[1].data, (Bytes{0x25, 0, 0x41, 0, 0xAC, 0x20, 0, 0}));
+    EXPECT_EQ(ops[2].data, (Bytes{0x25, 0x80}));
 }
+
+TEST(RegTextReader, TakesTheEscapesWineWrites) {
+    // Wine's reg export writes line breaks and NULs inside names and strings as escapes.
+    const auto ops = parsed(
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_CURRENT_USER\\Software\\T]\n"
+        "\"two\\nlines\"=\"a\\r\\nb\\0c\\\\d\\\"\"\n");
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[1].valueName, "two\nlines");
+    EXPECT_EQ(ops[1].type, kRegSz);
+    EXPECT_EQ(ops[1].data, (Bytes{'a', 0, '\r', 0, '\n', 0, 'b', 0, 0, 0,
+                                  'c', 0, '\\', 0, 'd',  0, '"', 0, 0, 0}));
+}
+
+struct LoneData {
+    const char* name;
+    std::string text;
+    std::uint32_t type;
+    Bytes data;
+    std::string error;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LoneData& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegValueData : public testing::TestWithParam<LoneData> {};
+
+TEST_P(RegValueData, ReadsOneValuesDataAsAValueLineHoldsIt) {
+    const RegValueDataResult result = parseRegValueData(GetParam().text);
+    EXPECT_EQ(result.error, GetParam().error);
+    if (GetParam().error.empty()) {
+        EXPECT_EQ(result.type, GetParam().type);
+        EXPECT_EQ(result.data, GetParam().data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegValueData,
+    testing::Values(
+        LoneData{"Dword", "dword:0000022f", kRegDword, {0x2f, 0x02, 0, 0}, ""},
+        LoneData{"Text", "\"a\\nb\"", kRegSz, {'a', 0, '\n', 0, 'b', 0, 0, 0}, ""},
+        LoneData{
+            "Qword", "hex(b):01,02,03,04,05,06,07,08", kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}, ""},
+        LoneData{"EmptyBinary", "hex:", kRegBinary, {}, ""},
+        LoneData{"Delete",
+                 "-",
+                 0,
+                 {},
+                 "unknown value data \"-\": expected \"text\", dword:, hex:, hex(N): or -"},
+        LoneData{"Continued", "hex:01,\\", 0, {}, "hex data continues past the end of the text"},
+        LoneData{"TwoLines", "dword:1\ndword:2", 0, {}, "value data must be one line"},
+        LoneData{"Unquoted",
+                 "text",
+                 0,
+                 {},
+                 "unknown value data \"text\": expected \"text\", dword:, hex:, hex(N): or -"}),
+    [](const testing::TestParamInfo<LoneData>& param) { return param.param.name; });
 
 struct Refusal {
     const char* name;
@@ -186,7 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ValueUnderDeletion", kHead + "[-HKCU\\Software\\T]\n\"a\"=-\n", 5,
                 "value line under a key deletion [-KEY]"},
         Refusal{"UnknownEscape", kHead + "\"a\"=\"C:\\Temp\"\n", 4,
-                "a backslash in quoted text must be followed by \\ or \""},
+                "a backslash in quoted text must be followed by \\, \", n, r or 0"},
+        Refusal{"ControlBytesInJunk", kHead + "\x1b]0;owned\x07\x1b[2J rest of a long line\n", 4,
+                "unexpected text \"\\x1b]0;owned\\x07…\": expected [KEY], \"name\"=value, "
+                "@=value or a ; comment"},
         Refusal{"TextAfterString", kHead + "\"a\"=\"x\" y\n", 4,
                 "unexpected text after the closing quote"},
         Refusal{"MissingEquals", kHead + "@ \"x\"\n", 4, "expected '=' after the value name"},

@@ -1,0 +1,450 @@
+#include "ToolCommands.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "EnableSwitch.h"
+#include "Exception.h"
+#include "FailureWatchHive.h"
+#include "Hive.h"
+#include "KeyPath.h"
+#include "KeyRights.h"
+#include "KeyTree.h"
+#include "OpenedKey.h"
+#include "PresenceCheck.h"
+#include "RegApply.h"
+#include "RegName.h"
+#include "RegTextReader.h"
+#include "RegTextWriter.h"
+#include "ResetProcedure.h"
+#include "ShownText.h"
+#include "TerminalPrompt.h"
+#include "ToolPlatform.h"
+
+namespace lreset {
+
+namespace {
+
+// Texts longer than this are not .reg files anyone means to import.
+constexpr std::size_t kMaxImportBytes = std::size_t{256} << 20;
+
+// The lines of a reset that went through, in the order the reset appends them.
+constexpr std::array<std::string_view, 5> kResetLines = {
+    "Lyro recreated ... done", "Ldir/Dir recreated ... done", "Lyro init done",
+    "Ldir\\SizePos reinit done", "All done"};
+
+// The presence check switches the window's REINIT button off when it finds no settings. The
+// tool has no window: the "Database not found" line the check writes is all it shows.
+class NoSwitch final : public EnableSwitch {
+  public:
+    void setEnabled(bool) override {}
+};
+
+// A message log that prints each line as soon as it is appended, so that a reset interrupted
+// by a failure still shows how far it got, and keeps the lines to judge the outcome by.
+class PrintedLog final : public MessageLog {
+  public:
+    explicit PrintedLog(std::ostream& out) : out_(out) {}
+
+    void append(std::string_view line) override {
+        lines_.emplace_back(line);
+        out_ << line << '\n' << std::flush;
+    }
+
+    const std::vector<std::string>& lines() const { return lines_; }
+
+  private:
+    std::ostream& out_;
+    std::vector<std::string> lines_;
+};
+
+// "value "NAME"" or "default value", for messages.
+std::string valueLabel(std::string_view name) {
+    return name.empty() ? std::string("default value") : "value \"" + shownText(name) + "\"";
+}
+
+// On the command line "@" names a key's default value, as in .reg text.
+std::string valueNameArgument(const std::string& text) {
+    if (text == "@") {
+        return {};
+    }
+    if (checkValueName(text) != RegStatus::kSuccess) {
+        throw CommandFailure{"value name " + shownText(text) + ": longer than " +
+                             std::to_string(kMaxValueNameLength) + " characters, or not UTF-8"};
+    }
+    return text;
+}
+
+std::string keyArgument(const std::string& text) {
+    KeyPathResult key = parseKeyArgument(text);
+    if (!key.ok()) {
+        throw CommandFailure{shownText(text) + ": " + key.error};
+    }
+    return std::move(key.path);
+}
+
+// Whether an operand of export names a key rather than a file: it starts with a backslash or a
+// root's name, as no file name given to a shell usually does.
+bool looksLikeKey(std::string_view text) {
+    if (text.starts_with('\\')) {
+        return true;
+    }
+    const std::string_view root = text.substr(0, text.find('\\'));
+    auto upper = [](std::string_view s) {
+        std::string out(s);
+        for (char& c : out) {
+            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        }
+        return out;
+    };
+    const std::string name = upper(root);
+    return name.starts_with("HKEY_") || name == "HKCU" || name == "HKLM" || name == "HKCR" ||
+           name == "HKU" || name == "HKCC";
+}
+
+std::unique_ptr<Hive> openHive(const ToolRequest& request, bool mayCreate) {
+    std::string error;
+    std::optional<std::filesystem::path> file;
+    if (request.hiveFile) {
+        file = std::filesystem::path(*request.hiveFile);
+    }
+    std::unique_ptr<Hive> hive = openToolHive(file, mayCreate, &error);
+    if (!hive) {
+        throw CommandFailure{error};
+    }
+    if (std::string reason = hive->unusableReason(); !reason.empty()) {
+        // The reason starts with the file's path, which came from outside.
+        const std::string path = file ? file->string() : std::string();
+        if (!path.empty() && reason.starts_with(path + ": ")) {
+            reason = shownText(path) + reason.substr(path.size());
+        }
+        throw CommandFailure{shownText(reason, 400)};
+    }
+    return hive;
+}
+
+// Commands that change the hive stop at once on one that may only be read, in plain words,
+// before any change is tried and refused as "access is denied".
+void refuseIfReadOnly(const Hive& hive, const ToolRequest& request) {
+    if (hive.readOnly()) {
+        const std::string where =
+            request.hiveFile ? " " + shownText(*request.hiveFile) : std::string();
+        throw CommandFailure{"the settings hive" + where +
+                             " is read-only: it can be exported and queried, not changed"};
+    }
+}
+
+std::string readImportText(const std::string& source, std::istream& standardInput) {
+    if (source != "-") {
+        std::string bytes;
+        if (const FileError error =
+                readWholeFile(std::filesystem::path(source), kMaxImportBytes, &bytes);
+            error.failed()) {
+            throw CommandFailure{"cannot " + error.step + " " + shownText(source) + ": " +
+                                 error.reason};
+        }
+        return bytes;
+    }
+    std::string bytes;
+    char chunk[1 << 16];
+    while (standardInput.read(chunk, sizeof chunk) || standardInput.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(standardInput.gcount()));
+        if (bytes.size() > kMaxImportBytes) {
+            throw CommandFailure{"standard input: larger than " +
+                                 std::to_string(kMaxImportBytes >> 20) + " MiB"};
+        }
+    }
+    if (standardInput.bad()) {
+        throw CommandFailure{"cannot read standard input"};
+    }
+    return bytes;
+}
+
+// Asks on the terminal before something is removed, as lreset asks before its reset. Nobody
+// to ask and no --yes means no.
+TerminalPrompt::Mode promptMode(const ToolRequest& request, const ToolStreams& io) {
+    return request.yes       ? TerminalPrompt::Mode::kAssumeOk
+           : io.inIsTerminal ? TerminalPrompt::Mode::kAsk
+                             : TerminalPrompt::Mode::kCancel;
+}
+
+std::string notConfirmed(std::string_view what, const ToolStreams& io) {
+    return io.inIsTerminal ? std::string(what) + " cancelled, nothing was changed"
+                           : std::string(what) +
+                                 " not confirmed, nothing was changed (no terminal to ask on: "
+                                 "use --yes)";
+}
+
+}  // namespace
+
+void flushOutput(std::ostream& out, int status) {
+    out.flush();
+    if (out) {
+        return;
+    }
+    const int error = errno;
+    if (outputWasClosedByReader()) {
+        throw OutputClosed{status};
+    }
+    throw CommandFailure{std::string("cannot write to standard output: ") + std::strerror(error)};
+}
+
+int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t operands) {
+    std::optional<std::string> keyText;
+    std::optional<std::string> fileText;
+    if (operands == 2) {
+        keyText = request.key;
+        fileText = request.secondOperand;
+    } else if (operands == 1) {
+        (looksLikeKey(request.key) ? keyText : fileText) = request.key;
+    }
+    if (fileText == "-") {
+        fileText.reset();  // standard output, as import reads - from standard input
+    }
+    const std::string path = keyText ? keyArgument(*keyText) : std::string();
+    const std::unique_ptr<Hive> hive = openHive(request, false);
+    std::string text;
+    std::string failedPath;
+    if (const RegStatus st = exportRegText(*hive, path, &text, &failedPath);
+        st != RegStatus::kSuccess) {
+        if (st == RegStatus::kNotFound && failedPath == path) {
+            throw CommandFailure{"no key " + displayKeyPath(path)};
+        }
+        if (st == RegStatus::kInvalidParameter) {
+            throw CommandFailure{
+                "key " + displayKeyPath(failedPath) +
+                " holds a key whose name has a line break, which .reg text cannot carry"};
+        }
+        throw CommandFailure{"cannot read key " + displayKeyPath(failedPath) + ": " + describe(st)};
+    }
+    // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
+    // the tools of this system.
+    const bool utf16 = request.utf16 || (fileText && !request.utf8);
+    const std::string bytes = utf16 ? regeditBytes(text) : text;
+    if (fileText) {
+        if (const FileError error = writeWholeFile(std::filesystem::path(*fileText), bytes);
+            error.failed()) {
+            throw CommandFailure{"cannot " + error.step + " " + shownText(*fileText) + ": " +
+                                 error.reason};
+        }
+        return 0;
+    }
+    io.out << bytes;
+    flushOutput(io.out);
+    return 0;
+}
+
+int importCommand(const ToolRequest& request, ToolStreams& io) {
+    const std::string text = readImportText(request.secondOperand, io.in);
+    // A malformed text must not even make a hive where there was none: it is read through
+    // once, keeping nothing, before the hive is opened.
+    if (const auto error = readRegText(text, [](RegOperation&&) { return true; })) {
+        throw CommandFailure{"line " + std::to_string(error->line) + ": " + error->message};
+    }
+    const std::unique_ptr<Hive> hive = openHive(request, true);
+    refuseIfReadOnly(*hive, request);
+    if (const auto failure = importRegText(*hive, text)) {
+        std::string message =
+            failure->line == 0 ? failure->message
+                               : "line " + std::to_string(failure->line) + ": " + failure->message;
+        if (failure->earlierKept) {
+            message +=
+                " (the registry takes an import line by line, as regedit does: the lines "
+                "before it stay applied)";
+        }
+        throw CommandFailure{std::move(message)};
+    }
+    return 0;
+}
+
+int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
+    const std::string path = keyArgument(request.key);
+    const std::optional<std::string> name =
+        nameGiven ? std::optional(valueNameArgument(request.secondOperand)) : std::nullopt;
+    const std::unique_ptr<Hive> hive = openHive(request, false);
+    OpenedKey key(*hive);
+    if (const RegStatus st = key.open(path, kKeyQueryValue); st != RegStatus::kSuccess) {
+        throw CommandFailure{st == RegStatus::kNotFound
+                                 ? "no key " + displayKeyPath(path)
+                                 : "cannot read key " + displayKeyPath(path) + ": " + describe(st)};
+    }
+    std::string text;
+    auto add = [&text](const HiveValue& value) {
+        text += formatRegValue(value);
+        text += '\n';
+    };
+    if (name) {
+        HiveValue value;
+        if (const RegStatus st = hive->queryValue(key.get(), *name, &value);
+            st != RegStatus::kSuccess) {
+            throw CommandFailure{st == RegStatus::kNotFound
+                                     ? "no " + valueLabel(*name) + " in " + displayKeyPath(path)
+                                     : "cannot read " + valueLabel(*name) + " in " +
+                                           displayKeyPath(path) + ": " + describe(st)};
+        }
+        add(value);
+    } else {
+        for (std::uint32_t i = 0;; ++i) {
+            HiveValue value;
+            const RegStatus st = hive->enumValue(key.get(), i, &value);
+            if (st == RegStatus::kNoMoreItems) {
+                break;
+            }
+            if (st != RegStatus::kSuccess) {
+                throw CommandFailure{"cannot read key " + displayKeyPath(path) + ": " +
+                                     describe(st)};
+            }
+            add(value);
+        }
+    }
+    io.out << text;
+    flushOutput(io.out);
+    return 0;
+}
+
+int setCommand(const ToolRequest& request) {
+    const std::string path = keyArgument(request.key);
+    const std::string name = valueNameArgument(request.secondOperand);
+    const RegValueDataResult data = parseRegValueData(request.data);
+    if (!data.error.empty()) {
+        throw CommandFailure{"data " + shownText(request.data) + ": " + data.error};
+    }
+    const std::unique_ptr<Hive> hive = openHive(request, true);
+    refuseIfReadOnly(*hive, request);
+    OpenedKey key(*hive);
+    if (const RegStatus st = key.create(path, kKeyQueryValue | kKeySetValue);
+        st != RegStatus::kSuccess) {
+        throw CommandFailure{"cannot create key " + displayKeyPath(path) + ": " + describe(st)};
+    }
+    if (const RegStatus st = hive->setValue(key.get(), name, data.type, data.data);
+        st != RegStatus::kSuccess) {
+        throw CommandFailure{"cannot set " + valueLabel(name) + " in " + displayKeyPath(path) +
+                             ": " + describe(st)};
+    }
+    return 0;
+}
+
+int deleteCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
+    const std::string path = keyArgument(request.key);
+    if (nameGiven) {
+        const std::string name = valueNameArgument(request.secondOperand);
+        const std::unique_ptr<Hive> hive = openHive(request, false);
+        refuseIfReadOnly(*hive, request);
+        OpenedKey key(*hive);
+        RegStatus st = key.open(path, kKeyQueryValue | kKeySetValue);
+        if (st == RegStatus::kNotFound) {
+            throw CommandFailure{"no key " + displayKeyPath(path)};
+        }
+        if (st == RegStatus::kSuccess) {
+            st = hive->deleteValue(key.get(), name);
+        }
+        if (st == RegStatus::kNotFound) {
+            throw CommandFailure{"no " + valueLabel(name) + " in " + displayKeyPath(path)};
+        }
+        if (st != RegStatus::kSuccess) {
+            throw CommandFailure{"cannot delete " + valueLabel(name) + " in " +
+                                 displayKeyPath(path) + ": " + describe(st)};
+        }
+        return 0;
+    }
+    if (path.empty()) {
+        throw CommandFailure{"HKEY_CURRENT_USER itself cannot be deleted"};
+    }
+    const std::unique_ptr<Hive> hive = openHive(request, false);
+    refuseIfReadOnly(*hive, request);
+    {
+        OpenedKey key(*hive);
+        if (const RegStatus st = key.open(path, kKeyRead); st == RegStatus::kNotFound) {
+            throw CommandFailure{"no key " + displayKeyPath(path)};
+        }
+    }
+    TerminalPrompt prompt(io.in, io.err, promptMode(request, io));
+    const std::string question =
+        "Delete " + displayKeyPath(path) + " with every key and value below it?";
+    if (prompt.ask(question, "lyrano-reg", kMbOkCancel | kMbIconExclamation) != kIdOk) {
+        throw CommandFailure{notConfirmed("deletion", io)};
+    }
+    std::string failedPath;
+    if (const RegStatus st = deleteKeyTree(*hive, path, &failedPath); st != RegStatus::kSuccess) {
+        throw CommandFailure{"cannot delete key " + displayKeyPath(failedPath) + ": " +
+                             describe(st)};
+    }
+    return 0;
+}
+
+int rightsCommand(const ToolRequest& request, RegAccess granted) {
+    const std::string path = keyArgument(request.key);
+    if (path.empty()) {
+        throw CommandFailure{"the rights of HKEY_CURRENT_USER itself cannot change"};
+    }
+    const std::unique_ptr<Hive> hive = openHive(request, false);
+    refuseIfReadOnly(*hive, request);
+    const RegStatus st = setKeyRightsAt(*hive, path, granted);
+    if (st == RegStatus::kNotFound) {
+        throw CommandFailure{"no key " + displayKeyPath(path)};
+    }
+    if (st != RegStatus::kSuccess) {
+        throw CommandFailure{"cannot change the rights of " + displayKeyPath(path) + ": " +
+                             describe(st)};
+    }
+    return 0;
+}
+
+int checkCommand(const ToolRequest& request, ToolStreams& io) {
+    const std::unique_ptr<Hive> hive = openHive(request, true);
+    FailureWatchHive watched(*hive);
+    PrintedLog log(io.out);
+    NoSwitch reinit;
+    runPresenceCheck(watched, log, reinit);
+    const bool found = log.lines() == std::vector<std::string>{"Database found"};
+    flushOutput(io.out, found ? 0 : 1);
+    if (!found) {
+        const auto failure = watched.lastFailure();
+        throw CommandFailure{
+            "\\Software\\Lyrano\\Lyro cannot be had with all rights" +
+            (failure ? ": " + std::string(describe(failure->status)) : std::string())};
+    }
+    return 0;
+}
+
+int resetCommand(const ToolRequest& request, ToolStreams& io) {
+    // The warning comes before the hive is opened, so that a reset that is not confirmed does
+    // not even create an empty hive; the reset itself is then told the answer.
+    TerminalPrompt warning(io.in, io.err, promptMode(request, io));
+    if (warning.ask(kResetWarningText, kResetWarningCaption, kResetWarningFlags) != kIdOk) {
+        throw CommandFailure{notConfirmed("reset", io)};
+    }
+    const std::unique_ptr<Hive> hive = openHive(request, true);
+    refuseIfReadOnly(*hive, request);
+    FailureWatchHive watched(*hive);
+    PrintedLog log(io.out);
+    TerminalPrompt confirmed(io.in, io.err, TerminalPrompt::Mode::kAssumeOk);
+    const auto why = [&watched] {
+        const auto failure = watched.lastFailure();
+        return failure ? ": " + std::string(describe(failure->status)) : std::string();
+    };
+    try {
+        runResetProcedure(watched, log, confirmed);
+    } catch (const Exception& e) {
+        flushOutput(io.out, 1);
+        throw CommandFailure{"reset failed: " + e.Message() + why()};
+    }
+    flushOutput(io.out, 0);
+    // A stage whose key could not be opened is skipped without a word, and one whose writes
+    // failed is cut short the same way: only the missing line tells.
+    const std::vector<std::string>& lines = log.lines();
+    for (std::size_t i = 0; i < kResetLines.size(); ++i) {
+        if (i >= lines.size() || lines[i] != kResetLines[i]) {
+            const auto failure = watched.lastFailure();
+            const bool skipped = failure && failure->opening;
+            throw CommandFailure{"reset incomplete: the stage \"" + std::string(kResetLines[i]) +
+                                 "\" " + (skipped ? "was skipped" : "failed") + why()};
+        }
+    }
+    return 0;
+}
+
+}  // namespace lreset

@@ -1,0 +1,59 @@
+// The commands of lyrano-reg, each run with what the command line said. A command returns its
+// exit status (0, or 1 for a finding such as "Database not found" that it has printed), or
+// throws: CommandFailure to end with status 1 and one message, OutputClosed when standard
+// output's reader has gone. Messages quote outside text through shownText.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "Hive.h"
+#include "LyranoReg.h"
+
+namespace lreset {
+
+// Everything the command line says, whichever command it names.
+struct ToolRequest {
+    std::optional<std::string> hiveFile;
+    std::string key;
+    std::string secondOperand;  // export: FILE; query, set, delete: NAME; import: FILE or -
+    std::string data;           // set: DATA
+    bool yes = false;
+    bool utf16 = false;
+    bool utf8 = false;
+};
+
+// A refusal that ends the command with status 1; the message goes after "lyrano-reg: ".
+struct CommandFailure {
+    std::string message;
+};
+
+// Standard output's reader has gone: the command ends without a word, with this status.
+struct OutputClosed {
+    int status;
+};
+
+// Sends what is buffered for standard output on its way. A reader that has gone ends the
+// command quietly with `status` (OutputClosed); any other failure is a CommandFailure.
+void flushOutput(std::ostream& out, int status = 0);
+
+// export [KEY] [FILE], with how many of the two operands were given.
+int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t operands);
+// import FILE|-
+int importCommand(const ToolRequest& request, ToolStreams& io);
+// query KEY [NAME]
+int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven);
+// set KEY NAME DATA
+int setCommand(const ToolRequest& request);
+// delete KEY [NAME]
+int deleteCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven);
+// restrict KEY (granted kKeyRead) and grant KEY (kKeyAllAccess)
+int rightsCommand(const ToolRequest& request, RegAccess granted);
+// check
+int checkCommand(const ToolRequest& request, ToolStreams& io);
+// reset [--yes]
+int resetCommand(const ToolRequest& request, ToolStreams& io);
+
+}  // namespace lreset
