@@ -14,7 +14,7 @@ if [[ $got != "lyrano-reg $version" ]]; then
 fi
 # man finds the page by name along MANPATH, as after an install into /usr/local.
 page=$(MANPATH="$root/share/man" man -w lyrano-reg)
-if [[ $page != "$root/share/man/man1/lyrano-reg.1" ]]; then
+if [[ $page != "$root/share/man/man1/lyrano-reg.1.gz" ]]; then
     echo "man finds [$page] for lyrano-reg" >&2
     exit 1
 fi
