@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles lreset.exe, lyrano-reg.exe and their tests for 64-bit
+# Windows (mingw-w64, linked statically, warnings as errors), then runs the tests under Wine in
+# a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager.
+# Fails when the prefix or the display cannot be set up, a test fails, or no test ran.
+# Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath -m -- "${1:-build-windows}")
+
+./scripts/deps-windows.sh
+cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLRESET_WERROR=ON \
+    -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=OFF -DBUILD_TESTING=ON
+cmake --build "$build" -j"$(nproc)"
+
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+rm -rf "$WINEPREFIX"
+
+xvfb_pid=""
+wm_pid=""
+stop_all() {
+    # Ends the prefix's server and whatever still runs in it, then the window manager and the
+    # display; any of them may have gone already, which is not a failure of the run.
+    timeout 60 wineserver --kill >/dev/null 2>&1 || echo "(wineserver had already ended)"
+    [[ -z $wm_pid ]] || kill "$wm_pid" 2>/dev/null || echo "(the window manager had already ended)"
+    [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || echo "(Xvfb had already ended)"
+}
+trap stop_all EXIT
+
+echo "== a virtual display and a window manager =="
+display_file="$build/xvfb-display"
+rm -f "$display_file"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$build/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $display_file ]] && break
+    sleep 0.1
+done
+[[ -s $display_file ]] || { echo "Xvfb did not start (see $build/xvfb.log)" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$display_file")"
+openbox >"$build/openbox.log" 2>&1 &
+wm_pid=$!
+
+# The first start of a prefix sets it up; give it time, but not forever. A persistent server
+# then keeps the registry, security included, for the whole run, and one program started here
+# starts Wine's background services: started inside a test, they would hold its output open.
+echo "== setting up a Wine prefix on $DISPLAY =="
+timeout 300 wine wineboot --init >/dev/null 2>&1
+timeout 60 wineserver --wait
+wineserver --persistent
+timeout 120 wine cmd /c exit 0 >/dev/null 2>&1
+
+echo "== the tests, under Wine =="
+ctest --test-dir "$build" --output-on-failure --timeout 600 --no-tests=error
