@@ -134,6 +134,23 @@ LRESULT CALLBACK TCoolMemo::subclassProc(HWND window, UINT message, WPARAM wPara
         case WM_PRINTCLIENT:
             self->paintBuffered(reinterpret_cast<HDC>(wParam));
             return 0;
+        case WM_GETDLGCODE: {
+            // A multi-line edit asks for every key; this one keeps the arrows, the page keys
+            // and Enter, but Tab and Shift+Tab leave it and Esc does what it does elsewhere.
+            const auto* key = reinterpret_cast<const MSG*>(lParam);
+            LRESULT code = DefSubclassProc(window, message, wParam, lParam) & ~DLGC_WANTALLKEYS;
+            if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+                code |= DLGC_WANTMESSAGE;
+            }
+            return code & ~DLGC_WANTTAB;
+        }
+        case WM_KEYDOWN:
+        case WM_CHAR:
+            // The edit window would close its parent on Esc.
+            if (wParam == VK_ESCAPE) {
+                return 0;
+            }
+            break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(window, &TCoolMemo::subclassProc, 0);
             return DefSubclassProc(window, message, wParam, lParam);

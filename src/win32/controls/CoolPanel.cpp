@@ -128,6 +128,10 @@ LRESULT CALLBACK TCoolPanel::windowProc(HWND window, UINT message, WPARAM wParam
     bool handled = false;
     TApplication::Guard([&] {
         switch (message) {
+            case WM_CLOSE:
+                // A child window may ask its parent to close; only the form closes.
+                handled = true;
+                return;
             case WM_ERASEBKGND:
                 // WM_PAINT covers every pixel; erasing first would only flicker.
                 result = 1;
