@@ -9,6 +9,6 @@ source "$(dirname "$0")/install-missing.sh"
 packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     binutils-mingw-w64-x86-64 wine wine64 libgtest-dev cmake ninja-build xvfb openbox
-    fonts-wine
+    fonts-wine xdotool
 )
 install_missing "${packages[@]}"
