@@ -2,7 +2,8 @@
 # The Windows build: cross-compiles lreset.exe, lyrano-reg.exe and their tests for 64-bit
 # Windows (mingw-w64, linked statically, warnings as errors), then runs the tests under Wine in
 # a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager.
-# Fails when the prefix or the display cannot be set up, a test fails, or no test ran.
+# Then packs both programs with a short README (cpack -G ZIP). Fails when the prefix or the
+# display cannot be set up, a test fails, no test ran, or the package lacks a file.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,3 +56,14 @@ timeout 120 wine cmd /c exit 0 >/dev/null 2>&1
 
 echo "== the tests, under Wine =="
 ctest --test-dir "$build" --output-on-failure --timeout 600 --no-tests=error
+
+echo "== the package =="
+(cd "$build" && rm -f lreset-*-win64.zip && cpack -G ZIP)
+package=$(find "$build" -maxdepth 1 -name 'lreset-*-win64.zip' -print -quit)
+[[ -n $package ]] || { echo "cpack made no lreset-<version>-win64.zip" >&2; exit 1; }
+listing=$(cmake -E tar tf "$package")
+for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt; do
+    grep -q -- "/$wanted\$" <<<"$listing" || { echo "$package lacks $wanted" >&2; exit 1; }
+done
+echo "$package:"
+echo "$listing"
