@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles lreset.exe, lyrano-reg.exe and their tests for 64-bit
 # Windows (mingw-w64, linked statically, warnings as errors), then runs the tests under Wine in
-# a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager.
-# Then packs both programs with a short README (cpack -G ZIP). Fails when the prefix or the
+# a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager,
+# and measures lreset.exe's start-up beside a bare Win32 window. Then packs both programs with a short README (cpack -G ZIP). Fails when the prefix or the
 # display cannot be set up, a test fails, no test ran, or the package lacks a file.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
@@ -13,7 +13,7 @@ build=$(realpath -m -- "${1:-build-windows}")
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLRESET_WERROR=ON \
-    -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=OFF -DBUILD_TESTING=ON
+    -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=ON -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)"
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -56,6 +56,10 @@ timeout 120 wine cmd /c exit 0 >/dev/null 2>&1
 
 echo "== the tests, under Wine =="
 ctest --test-dir "$build" --output-on-failure --timeout 600 --no-tests=error
+
+# Figures only: a probe that fails to start or report fails the run, a slow one does not.
+echo "== start-up of lreset.exe beside a bare Win32 window, under Wine =="
+timeout 600 wine "$build/bench/win32/startup_bench.exe" 20
 
 echo "== the package =="
 (cd "$build" && rm -f lreset-*-win64.zip && cpack -G ZIP)
