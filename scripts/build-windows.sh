@@ -2,8 +2,9 @@
 # The Windows build: cross-compiles lreset.exe, lyrano-reg.exe and their tests for 64-bit
 # Windows (mingw-w64, linked statically, warnings as errors), then runs the tests under Wine in
 # a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager,
-# and measures lreset.exe's start-up beside a bare Win32 window. Then packs both programs with a short README (cpack -G ZIP). Fails when the prefix or the
-# display cannot be set up, a test fails, no test ran, or the package lacks a file.
+# and measures lreset.exe's start-up beside a bare Win32 window. Then packs both programs with a
+# short README (cpack -G ZIP). Fails when the prefix or the display cannot be set up, a test
+# fails, no test ran, a benchmark probe fails, or the package lacks a file.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
