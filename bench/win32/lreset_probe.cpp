@@ -1,8 +1,9 @@
 // lreset.exe's start-up, stopped when it is ready for the user: lreset's own run, watched until
 // the first paint of the window has put the presence check's line in the message log.
 #define WIN32_LEAN_AND_MEAN
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include "CoolMemo.h"
 #include "Lreset.h"
