@@ -18,8 +18,12 @@ void handleWaiting(HWND dialog) {
 }  // namespace
 
 void pumpMessages(HWND dialog, DWORD settleMs) {
+    // A window that never falls quiet (a focus tug-of-war with the window manager, say) still
+    // lets the test go on, and fail on what it then finds.
+    const ULONGLONG end = GetTickCount64() + 2000;
     handleWaiting(dialog);
-    while (MsgWaitForMultipleObjects(0, nullptr, FALSE, settleMs, QS_ALLINPUT) == WAIT_OBJECT_0) {
+    while (GetTickCount64() < end &&
+           MsgWaitForMultipleObjects(0, nullptr, FALSE, settleMs, QS_ALLINPUT) == WAIT_OBJECT_0) {
         handleWaiting(dialog);
     }
 }

@@ -10,7 +10,8 @@
 
 namespace lreset::testing {
 
-// Handles every message waiting now, and those that arrive within `settleMs` after the last.
+// Handles every message waiting now, and those that arrive within `settleMs` after the last,
+// for 2 seconds at most.
 void pumpMessages(HWND dialog, DWORD settleMs = 100);
 
 // Handles messages until `done` returns true (checked after each round); false when it still

@@ -278,6 +278,19 @@ TEST_F(Win32WindowPixelsTest, TheAboutFaceRunsFromButtonFaceToButtonShadow) {
     }
 }
 
+TEST_F(Win32WindowPixelsTest, TheFrameMarksTheActiveButtonAndMovesWithTheFocus) {
+    TForm1& window = open();
+    const std::uint32_t frame = rgbOf(GetSysColor(COLOR_WINDOWFRAME));
+    // The left edge of REINIT (16, 64, 75 x 57) and of About (16, 136, 75 x 25), halfway down.
+    testing::WindowPixels before = capture(window);
+    EXPECT_EQ(before.at(16, 92), frame);
+    EXPECT_NE(before.at(16, 148), frame);
+    click(*window.CoolBtn1);
+    testing::WindowPixels after = capture(window);
+    EXPECT_NE(after.at(16, 92), frame);
+    EXPECT_EQ(after.at(16, 148), frame);
+}
+
 TEST_F(Win32WindowPixelsTest, TheLogosTransparentPixelsShowTheWallpaper) {
     const TForm1& window = open();
     const testing::WindowPixels shot = capture(window);
