@@ -19,6 +19,11 @@ cmake --build "$build" -j"$(nproc)"
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
+if [[ -d $WINEPREFIX ]]; then
+    # A server still running on the old prefix (a run that was cut short) would outlive the
+    # folder it serves: end it first. None running is the usual case.
+    timeout 60 wineserver --kill >/dev/null 2>&1 || echo "(no wineserver on the old prefix)"
+fi
 rm -rf "$WINEPREFIX"
 
 xvfb_pid=""
