@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles lreset.exe, lyrano-reg.exe and their tests for 64-bit
+# Windows (mingw-w64, linked statically, warnings as errors), then runs the tests under Wine in
+# a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager,
+# and measures lreset.exe's start-up beside a bare Win32 window. Then packs both programs with a
+# short README (cpack -G ZIP). Fails when the prefix or the display cannot be set up, a test
+# fails, no test ran, a benchmark probe fails, or the package lacks a file.
+# Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath -m -- "${1:-build-windows}")
+
+./scripts/deps-windows.sh
+cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLRESET_WERROR=ON \
+    -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=ON -DBUILD_TESTING=ON
+cmake --build "$build" -j"$(nproc)"
+
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+if [[ -d $WINEPREFIX ]]; then
+    # A server still running on the old prefix (a run that was cut short) would outlive the
+    # folder it serves: end it first. None running is the usual case.
+    timeout 60 wineserver --kill >/dev/null 2>&1 || echo "(no wineserver on the old prefix)"
+fi
+rm -rf "$WINEPREFIX"
+
+xvfb_pid=""
+wm_pid=""
+stop_all() {
+    # Ends the prefix's server and whatever still runs in it, then the window manager and the
+    # display; any of them may have gone already, which is not a failure of the run.
+    timeout 60 wineserver --kill >/dev/null 2>&1 || echo "(wineserver had already ended)"
+    [[ -z $wm_pid ]] || kill "$wm_pid" 2>/dev/null || echo "(the window manager had already ended)"
+    [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || echo "(Xvfb had already ended)"
+}
+trap stop_all EXIT
+
+echo "== a virtual display and a window manager =="
+display_file="$build/xvfb-display"
+rm -f "$display_file"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$build/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $display_file ]] && break
+    sleep 0.1
+done
+[[ -s $display_file ]] || { echo "Xvfb did not start (see $build/xvfb.log)" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$display_file")"
+openbox >"$build/openbox.log" 2>&1 &
+wm_pid=$!
+
+# The first start of a prefix sets it up; give it time, but not forever. A persistent server
+# then keeps the registry, security included, for the whole run, and one program started here
+# starts Wine's background services: started inside a test, they would hold its output open.
+echo "== setting up a Wine prefix on $DISPLAY =="
+timeout 300 wine wineboot --init >/dev/null 2>&1
+timeout 60 wineserver --wait
+wineserver --persistent
+timeout 120 wine cmd /c exit 0 >/dev/null 2>&1
+
+echo "== the tests, under Wine =="
+ctest --test-dir "$build" --output-on-failure --timeout 600 --no-tests=error
+
+# Figures only: a probe that fails to start or report fails the run, a slow one does not.
+echo "== start-up of lreset.exe beside a bare Win32 window, under Wine =="
+timeout 600 wine "$build/bench/win32/startup_bench.exe" 20
+
+echo "== the package =="
+(cd "$build" && rm -f lreset-*-win64.zip && cpack -G ZIP)
+package=$(find "$build" -maxdepth 1 -name 'lreset-*-win64.zip' -print -quit)
+[[ -n $package ]] || { echo "cpack made no lreset-<version>-win64.zip" >&2; exit 1; }
+listing=$(cmake -E tar tf "$package")
+for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt; do
+    grep -q -- "/$wanted\$" <<<"$listing" || { echo "$package lacks $wanted" >&2; exit 1; }
+done
+echo "$package:"
+echo "$listing"

@@ -1,0 +1,257 @@
+#include "Lreset.h"
+
+#include <commctrl.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "ApplicationPrompt.h"
+#include "Exception.h"
+#include "MemoLog.h"
+#include "PresenceCheck.h"
+#include "ResetProcedure.h"
+#include "TApplication.h"
+#include "WindowSwitch.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TForm1";
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
+constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
+constexpr int kWallpaperIndex = 0;
+constexpr int kHintDelayMs = 500;
+constexpr int kHintShownMs = 2500;
+
+constexpr std::array<std::string_view, 3> kAboutLines{
+    "Version 1.0",
+    "Reinit the Lyrano registries in case of problems",
+    "Reinitialise les registres de Lyrano en cas de problemes",
+};
+
+void registerClass(HINSTANCE instance) {
+    static const bool registered = [instance] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+        // No background: the panel covers every pixel of the client area.
+        windowClass.lpszClassName = kWindowClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    if (!registered) {
+        throw lreset::Exception("The main window's class cannot be registered");
+    }
+}
+
+}  // namespace
+
+TForm1::TForm1(HWND owner, lreset::Hive& hive, lreset::Prompt* prompt) : hive_(hive) {
+    if (prompt == nullptr) {
+        ownPrompt_ = std::make_unique<lreset::ApplicationPrompt>();
+        prompt = ownPrompt_.get();
+    }
+    prompt_ = prompt;
+
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    registerClass(instance);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    window_ = CreateWindowExW(kExStyle, kWindowClass, L"Reinit Lyrano", kStyle, 419, 130,
+                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                              instance, nullptr);
+    if (window_ == nullptr) {
+        throw lreset::Exception("The main window cannot be created");
+    }
+    // Until the procedure is in place the window answers as any other; nothing of it is seen.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::windowProc));
+
+    try {
+        CoolPanel1 = std::make_unique<TCoolPanel>(window_, 0, 0, kClientWidth, kClientHeight);
+        Image1 = std::make_unique<TImage>(Picture::fromResource(instance, L"LOGO"), 57, 1);
+        CoolPanel1->addGraphic(Image1.get());
+        CoolImages1 = std::make_unique<TCoolImages>();
+
+        const auto button = [this](int id, const wchar_t* caption, int top, int height) {
+            auto made =
+                std::make_unique<TCoolBtn>(CoolPanel1->Handle(), id, caption, 16, top, 75, height);
+            made->Options = TCoolBtn::ocPaintGradiently;
+            return made;
+        };
+        Reinit = button(kReinitId, L"REINIT", 64, 57);
+        Reinit->FontColor = clBlue;
+        Reinit->ColorStart = clYellow;
+        Reinit->ColorEnd = clMaroon;
+        Reinit->ShadowColor = clYellow;
+        Reinit->Color = 4227327;
+
+        CoolBtn2 = button(kCoolBtn2Id, L"EXIT", 168, 25);
+        CoolBtn2->FontColor = clBlue;
+        CoolBtn2->ColorStart = 8454016;
+        CoolBtn2->ColorEnd = clGreen;
+        CoolBtn2->ShadowColor = clYellow;
+        CoolBtn2->Color = 65408;
+
+        Cool = std::make_unique<TCoolMemo>(*CoolPanel1, kCoolId, 112, 64, 233, 129);
+
+        CoolBtn1 = button(kCoolBtn1Id, L"About", 136, 25);
+        CoolBtn1->FontColor = clYellow;
+        CoolBtn1->ShadowColor = clNavy;
+
+        // The image list's reference from the panel is resolved once all components exist.
+        CoolImages1->add(Picture::fromResource(instance, L"WALLPAPER"));
+        CoolPanel1->setCoolImages(CoolImages1.get());
+        CoolPanel1->setIdWallpaper(kWallpaperIndex);
+
+        tooltip_ =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
+        SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, kHintDelayMs);
+        SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kHintShownMs);
+        SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
+        Reinit->setHint(tooltip_, L"Reinitialisation");
+        CoolBtn2->setHint(tooltip_, L"Sortie");
+        CoolBtn1->setHint(tooltip_, L"A Propos");
+    } catch (...) {
+        DestroyWindow(window_);
+        throw;
+    }
+
+    log_ = std::make_unique<lreset::MemoLog>(*Cool);
+    reinitSwitch_ = std::make_unique<lreset::WindowSwitch>(*Reinit);
+    Reinit->OnClick = [this] { ReinitClick(); };
+    CoolBtn2->OnClick = [this] { CoolBtn2Click(); };
+    CoolBtn1->OnClick = [this] { CoolBtn1Click(); };
+
+    // Takes the focus when the window first becomes active.
+    TCoolBtn::rememberActiveControl(window_, Reinit->Handle());
+}
+
+TForm1::~TForm1() {
+    if (CoolPanel1) {
+        CoolPanel1->setCoolImages(nullptr);
+    }
+    CoolBtn1.reset();
+    Cool.reset();
+    CoolBtn2.reset();
+    Reinit.reset();
+    CoolPanel1.reset();
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::CoolBtn2Click() {
+    std::exit(0);
+}
+
+void TForm1::FormPaint() {
+    if (Cool->lineCount() != 0) {
+        return;
+    }
+    lreset::runPresenceCheck(hive_, *log_, *reinitSwitch_);
+}
+
+void TForm1::ReinitClick() {
+    lreset::runResetProcedure(hive_, *log_, *prompt_);
+}
+
+void TForm1::CoolBtn1Click() {
+    for (const std::string_view line : kAboutLines) {
+        log_->append(line);
+    }
+}
+
+void TForm1::centreOnScreen() {
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::activate(bool active) {
+    if (!active) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus)) {
+            TCoolBtn::rememberActiveControl(window_, focus);
+        }
+        return;
+    }
+    // The control that had the focus gets it back; when it has been disabled meanwhile no
+    // control takes it, so that a stray Enter presses nothing.
+    const HWND remembered = TCoolBtn::activeControl(window_);
+    if (remembered != nullptr && IsWindowEnabled(remembered) && IsWindowVisible(remembered)) {
+        SetFocus(remembered);
+    } else {
+        SetFocus(window_);
+    }
+}
+
+LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    TApplication::Guard([&] { result = self->handle(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            // The form's own surface lies under the panel: nothing of it is drawn. The paint
+            // event itself is what the presence check waits for.
+            PAINTSTRUCT ps{};
+            BeginPaint(window_, &ps);
+            EndPaint(window_, &ps);
+            FormPaint();
+            return 0;
+        }
+        case WM_SHOWWINDOW:
+            if (wParam != 0 && !shownOnce_) {
+                shownOnce_ = true;
+                centreOnScreen();
+            }
+            break;
+        case WM_SIZE:
+            // The panel always covers the whole client area (a maximised window too).
+            if (CoolPanel1) {
+                CoolPanel1->setBounds(0, 0, LOWORD(lParam), HIWORD(lParam));
+            }
+            return 0;
+        case WM_ACTIVATE:
+            activate(LOWORD(wParam) != WA_INACTIVE);
+            return 0;
+        case WM_CLOSE:
+            // Closing the main form ends the application; another form would only hide.
+            if (Application != nullptr && Application->MainForm() == this) {
+                Application->Terminate();
+            } else {
+                ShowWindow(window_, SW_HIDE);
+            }
+            return 0;
+        case WM_COMMAND:
+            // IDOK and IDCANCEL from the dialog manager (Enter with no button focused, Esc):
+            // the window has no default and no cancel button.
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}

@@ -1,0 +1,316 @@
+// The main window as a person meets it, on the real registry: the first paint's line, About,
+// REINIT through the prompt, a restricted key, the keyboard, and what is on screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HiveProbe.h"
+#include "Lreset.h"
+#include "MessagePump.h"
+#include "ResetProcedure.h"
+#include "TApplication.h"
+#include "Win32Hive.h"
+#include "WindowPixels.h"
+
+namespace lreset {
+namespace {
+
+using testing::forgetLyrano;
+using testing::pumpMessages;
+using testing::pumpUntil;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kLyro = "\\Software\\Lyrano\\Lyro";
+
+const Lines kAbout = {"Version 1.0", "Reinit the Lyrano registries in case of problems",
+                      "Reinitialise les registres de Lyrano en cas de problemes"};
+const Lines kFullRun = {"Lyro recreated ... done", "Ldir/Dir recreated ... done", "Lyro init done",
+                        "Ldir\\SizePos reinit done", "All done"};
+const Lines kLyroDefaults = {"Top=dword:0",      "Left=dword:0",     "Width=dword:559",
+                             "Height=dword:364", "pTop=dword:0",     "pLeft=dword:0",
+                             "pWidth=dword:760", "pHeight=dword:515"};
+
+struct ScriptedPrompt : Prompt {
+    int ask(std::string_view text, std::string_view caption, std::uint32_t flags) override {
+        asked.emplace_back(text);
+        asked.emplace_back(caption);
+        askedFlags = flags;
+        return answer;
+    }
+    int answer = kIdCancel;
+    Lines asked;
+    std::uint32_t askedFlags = 0;
+};
+
+Lines sorted(Lines lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// 0x00RRGGBB, as the captured pixels are.
+std::uint32_t rgbOf(COLORREF color) {
+    return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+}
+
+class Win32WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        forgetLyrano();
+        application_ = std::make_unique<TApplication>(GetModuleHandleW(nullptr));
+        application_->Initialize();
+        application_->setTitle(L"lreset");
+    }
+    void TearDown() override {
+        application_.reset();
+        forgetLyrano();
+    }
+
+    // Builds the window and shows it as Run does, then lets it paint.
+    TForm1& open() {
+        application_->CreateForm(Form1, hive_, &prompt_);
+        ShowWindow(application_->Handle(), SW_SHOWNOACTIVATE);
+        ShowWindow(Form1->Handle(), SW_SHOWNORMAL);
+        UpdateWindow(Form1->Handle());
+        EXPECT_TRUE(pumpUntil(form(), [] { return Form1->Cool->lineCount() > 0; }))
+            << "the first paint wrote nothing";
+        pumpMessages(form());
+        return *Form1;
+    }
+    HWND form() const { return Form1 != nullptr ? Form1->Handle() : nullptr; }
+
+    // The memo's text as WM_GETTEXT gives it, one entry per CR LF ended line.
+    Lines lines() const {
+        wchar_t buffer[8192] = {};
+        SendMessageW(Form1->Cool->Handle(), WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buffer));
+        Lines result;
+        std::wstring text(buffer);
+        for (std::size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos;
+             start = end + 2) {
+            result.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                text.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        return result;
+    }
+
+    void click(const TCoolBtn& button) {
+        SendMessageW(button.Handle(), BM_CLICK, 0, 0);
+        pumpMessages(form());
+    }
+
+    // A key as the keyboard gives it to the focused window, through the application's loop.
+    void press(WPARAM key) {
+        const HWND target = GetFocus() != nullptr ? GetFocus() : form();
+        PostMessageW(target, WM_KEYDOWN, key, 1);
+        PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        pumpMessages(form());
+    }
+
+    Win32Hive hive_;
+    testing::HiveProbe probe_{hive_};
+    ScriptedPrompt prompt_;
+    std::unique_ptr<TApplication> application_;
+};
+
+TEST_F(Win32WindowTest, TheWindowIsAToolWindowWithItsCaptionAndClientSize) {
+    const HWND window = open().Handle();
+    wchar_t caption[64] = {};
+    GetWindowTextW(window, caption, 64);
+    EXPECT_STREQ(caption, L"Reinit Lyrano");
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 357);
+    EXPECT_EQ(client.bottom, 210);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), application_->Handle());
+}
+
+TEST_F(Win32WindowTest, TheFirstPaintWritesOneLineAndRepaintsAddNone) {
+    const HWND window = open().Handle();
+    EXPECT_EQ(lines(), Lines{"Database found"});
+    EXPECT_TRUE(probe_.exists(kLyro));
+    for (int i = 0; i < 3; ++i) {
+        RedrawWindow(window, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        pumpMessages(window);
+    }
+    application_->Minimize();
+    pumpMessages(window);
+    application_->Restore();
+    pumpMessages(window);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(lines(), Lines{"Database found"});
+}
+
+TEST_F(Win32WindowTest, AboutTwiceGivesSevenLines) {
+    TForm1& window = open();
+    click(*window.CoolBtn1);
+    click(*window.CoolBtn1);
+    Lines expected = {"Database found"};
+    expected.insert(expected.end(), kAbout.begin(), kAbout.end());
+    expected.insert(expected.end(), kAbout.begin(), kAbout.end());
+    EXPECT_EQ(lines(), expected);
+}
+
+TEST_F(Win32WindowTest, ReinitAnsweredCancelChangesNothing) {
+    probe_.setDword(kLyro, "Extra", 7);
+    TForm1& window = open();
+    prompt_.answer = kIdCancel;
+    click(*window.Reinit);
+    EXPECT_EQ(prompt_.asked,
+              (Lines{std::string(kResetWarningText), std::string(kResetWarningCaption)}));
+    EXPECT_EQ(prompt_.askedFlags, kResetWarningFlags);
+    EXPECT_EQ(lines(), Lines{"Database found"});
+    EXPECT_EQ(probe_.values(kLyro), Lines{"Extra=dword:7"});
+}
+
+TEST_F(Win32WindowTest, ReinitAnsweredOkResetsTheRegistryAndLogsEachStage) {
+    probe_.setDword(kLyro, "Extra", 7);
+    TForm1& window = open();
+    prompt_.answer = kIdOk;
+    click(*window.Reinit);
+    Lines expected = {"Database found"};
+    expected.insert(expected.end(), kFullRun.begin(), kFullRun.end());
+    EXPECT_EQ(lines(), expected);
+    // Wine's registry lists values by name.
+    EXPECT_EQ(sorted(probe_.values(kLyro)), sorted(kLyroDefaults));
+}
+
+TEST_F(Win32WindowTest, TabVisitsReinitExitMemoAboutAndEnterPressesTheFocusedButton) {
+    TForm1& window = open();
+    ASSERT_EQ(GetFocus(), window.Reinit->Handle());
+    const HWND order[] = {window.CoolBtn2->Handle(), window.Cool->Handle(),
+                          window.CoolBtn1->Handle(), window.Reinit->Handle()};
+    for (const HWND expected : order) {
+        press(VK_TAB);
+        EXPECT_EQ(GetFocus(), expected);
+    }
+    press(VK_ESCAPE);
+    EXPECT_TRUE(IsWindowVisible(window.Handle()));
+    EXPECT_TRUE(prompt_.asked.empty());
+    press(VK_RETURN);
+    EXPECT_EQ(prompt_.asked.size(), 2u) << "Enter on REINIT asks the warning";
+}
+
+TEST_F(Win32WindowTest, ARestrictedLyroDisablesReinitAndTabSkipsIt) {
+    probe_.create(kLyro);
+    probe_.setRights(kLyro, kKeyRead);
+    TForm1& window = open();
+    EXPECT_EQ(lines(), Lines{"Database not found"});
+    EXPECT_FALSE(IsWindowEnabled(window.Reinit->Handle()));
+    // REINIT had the focus; no other control takes it, so Enter presses nothing.
+    const HWND focus = GetFocus();
+    EXPECT_TRUE(focus == nullptr || focus == window.Handle());
+    press(VK_RETURN);
+    EXPECT_TRUE(IsWindowVisible(window.Handle()));
+
+    const HWND order[] = {window.CoolBtn2->Handle(), window.Cool->Handle(),
+                          window.CoolBtn1->Handle(), window.CoolBtn2->Handle()};
+    for (const HWND expected : order) {
+        press(VK_TAB);
+        EXPECT_EQ(GetFocus(), expected);
+    }
+    probe_.setRights(kLyro, kKeyAllAccess);
+}
+
+class Win32WindowPixelsTest : public Win32WindowTest {
+  protected:
+    // Lets the window reach the screen, then reads it back.
+    testing::WindowPixels capture(const TForm1& window) {
+        SetForegroundWindow(window.Handle());
+        pumpMessages(window.Handle(), 300);
+        return testing::WindowPixels(window.Handle());
+    }
+    static std::uint32_t wallpaperAt(const TForm1& window, int x, int y) {
+        const Picture* wallpaper = window.CoolImages1->item(0);
+        return wallpaper->pixel(x % wallpaper->Width(), y % wallpaper->Height()) & 0xFFFFFFu;
+    }
+};
+
+TEST_F(Win32WindowPixelsTest, TheRightmostColumnsRepeatTheWallpapersFirstOnes) {
+    const TForm1& window = open();
+    const testing::WindowPixels shot = capture(window);
+    int mismatches = 0;
+    // Column 356 and rows 0 and 209 are the bevel.
+    for (int y = 1; y < 209; ++y) {
+        for (int x = 350; x < 356; ++x) {
+            mismatches += shot.at(x, y) != wallpaperAt(window, x - 350, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(shot.at(356, 100), rgbOf(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(shot.at(0, 100), rgbOf(GetSysColor(COLOR_BTNHIGHLIGHT)));
+}
+
+TEST_F(Win32WindowPixelsTest, TheMemoShowsTheWallpaperLinedUp) {
+    const TForm1& window = open();
+    const testing::WindowPixels shot = capture(window);
+    // Below the one line of text and left of the scroll bar, inside the sunken border.
+    int mismatches = 0;
+    for (int y = 110; y < 190; ++y) {
+        for (int x = 116; x < 320; ++x) {
+            mismatches += shot.at(x, y) != wallpaperAt(window, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(Win32WindowPixelsTest, TheAboutFaceRunsFromButtonFaceToButtonShadow) {
+    const TForm1& window = open();
+    const testing::WindowPixels shot = capture(window);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    // About is at (16, 136), 75 x 25: row 139 is inside its edge and above its caption.
+    const int left = 16;
+    for (const int x : {3, 20, 40, 60, 71}) {
+        int band = 0;
+        while ((band + 1) * 75 / TCoolBtn::kGradientSteps <= x) {
+            ++band;
+        }
+        EXPECT_EQ(shot.at(left + x, 139), rgbOf(TCoolBtn::gradientColor(face, shadow, band)))
+            << "at x = " << x;
+    }
+}
+
+TEST_F(Win32WindowPixelsTest, TheFrameMarksTheActiveButtonAndMovesWithTheFocus) {
+    TForm1& window = open();
+    const std::uint32_t frame = rgbOf(GetSysColor(COLOR_WINDOWFRAME));
+    // The left edge of REINIT (16, 64, 75 x 57) and of About (16, 136, 75 x 25), halfway down.
+    testing::WindowPixels before = capture(window);
+    EXPECT_EQ(before.at(16, 92), frame);
+    EXPECT_NE(before.at(16, 148), frame);
+    click(*window.CoolBtn1);
+    testing::WindowPixels after = capture(window);
+    EXPECT_NE(after.at(16, 92), frame);
+    EXPECT_EQ(after.at(16, 148), frame);
+}
+
+TEST_F(Win32WindowPixelsTest, TheLogosTransparentPixelsShowTheWallpaper) {
+    const TForm1& window = open();
+    const testing::WindowPixels shot = capture(window);
+    const Picture& logo = window.Image1->picture();
+    int transparent = 0;
+    int mismatches = 0;
+    for (int y = 0; y < logo.Height(); ++y) {
+        for (int x = 0; x < logo.Width(); ++x) {
+            if ((logo.pixel(x, y) >> 24) != 0) {
+                continue;
+            }
+            ++transparent;
+            const int px = window.Image1->Left() + x;
+            const int py = window.Image1->Top() + y;
+            mismatches += shot.at(px, py) != wallpaperAt(window, px, py) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(transparent, 1000) << "the logo has a transparent background";
+    EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+}  // namespace lreset
