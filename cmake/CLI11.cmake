@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CLI11, the header-only command-line parser of lyrano-reg, as the target CLI11::CLI11.
 #
 # A native build takes Debian's package as it is. A cross build cannot use the build machine's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # lreset_install_manual(PAGE): installs the roff manual page PAGE (beside the calling
 # CMakeLists.txt, named like "lreset.1") compressed, as Debian's policy asks; man reads it as it
 # is everywhere else.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (the POSIX-threads flavour, which
 # std::thread and GoogleTest need). The programs are linked statically so that they run under
 # Wine, or on Windows, without the compiler's DLLs beside them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lreset's artwork as Qt resources: the logo (":/logo.gif"), the wallpaper (":/wallpaper.jpg")
 // and the program icon (":/icons/<size>x<size>/apps/lreset.png" for 32, 48 and 64).
 #pragma once

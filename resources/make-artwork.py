@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes lreset's artwork, next to this script:
 
   logo.gif             the "Lyrano" logo at the top of the window, 225 x 49

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows build: cross-compiles lreset.exe, lyrano-reg.exe and their tests for 64-bit
 # Windows (mingw-w64, linked statically, warnings as errors), then runs the tests under Wine in
 # a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager,

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Fails when a tracked C++ file is not laid out as .clang-format says; names each such place.
+# SPDX-License-Identifier: MIT
+# Fails when a tracked C++ file is not laid out as .clang-format says, or when a tracked source
+# file (C++, CMake, shell, Python) does not carry the licence's SPDX line near its top; names
+# each such place.
 set -euo pipefail
 source "$(dirname "$0")/install-missing.sh"
 cd "$(dirname "$0")/.."
@@ -12,3 +15,17 @@ if ((${#files[@]} == 0)); then
 fi
 clang-format --dry-run --Werror "${files[@]}"
 echo "check-format: ${#files[@]} files laid out as .clang-format says"
+
+mapfile -d '' sources < <(git ls-files -z -- '*.cpp' '*.h' '*.inc' '*.sh' '*.py' '*.cmake' \
+    '*CMakeLists.txt' '.ci/run' 'scripts/*')
+unlicensed=0
+for file in "${sources[@]}"; do
+    if ! head -n 3 -- "$file" | grep -q 'SPDX-License-Identifier: MIT'; then
+        echo "$file has no SPDX-License-Identifier line at its top" >&2
+        unlicensed=$((unlicensed + 1))
+    fi
+done
+if ((unlicensed > 0)); then
+    exit 1
+fi
+echo "check-format: ${#sources[@]} source files carry the licence's SPDX line"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on)
 # in a build folder of their own and runs each for a bounded time, starting from its seed
 # corpus (corpus/ beside each fuzzer's source, which stays as it is; new inputs go to the build

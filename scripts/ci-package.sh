@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI: the Debian packages, checked as a distribution and a desktop would check them.
 #   scripts/ci-package.sh BUILD_DIR
 # Builds BUILD_DIR for /usr with Debian's hardening flags, makes lreset_<version>_amd64.deb and

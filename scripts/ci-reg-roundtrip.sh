@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # .reg files through Wine's own reg and back: lyrano-reg (the Linux build) exports a key with
 # every value type, non-ASCII names and data and embedded line breaks to a file, `wine reg
 # import` takes it, `wine reg export` writes it again, and lyrano-reg imports that into a new

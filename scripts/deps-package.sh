@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, where missing, what scripts/ci-package.sh needs besides the build's own packages:
 # CPack's helpers, the checkers a distribution runs, and a window manager to run lreset under.
 set -euo pipefail

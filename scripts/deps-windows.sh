@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the Windows cross build and its test run need on Debian 12, where missing: the
 # mingw-w64 compilers (POSIX threads), Wine to run the result, and a virtual display with a
 # window manager for its windows. Only scripts/build-windows.sh uses this; building and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that building, running and testing lreset need, where they
 # are missing. Run as root (or with sudo available).
 set -euo pipefail

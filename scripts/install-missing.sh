@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that set a machine up: install_missing PACKAGE... installs, through
 # apt-get, those of the Debian packages that are not installed yet (as root, or with sudo).
 install_missing() {

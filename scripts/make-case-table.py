@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes src/settings/CaseTable.inc: the upper-case mapping under which the hive compares
 names, as runs of code points that share one offset.
 
@@ -48,6 +49,7 @@ def runs(pairs):
 
 def main():
     table = runs(simple_upper())
+    print("// SPDX-License-Identifier: MIT")
     print("// Made by scripts/make-case-table.py; do not edit. {first, last, offset, stride}:")
     print("// every stride-th code point from first to last upper-cases to itself + offset.")
     for first, last, offset, stride in table:

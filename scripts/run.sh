@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up what is missing, builds lreset, and starts it on the current user's settings hive.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up what is missing, builds lreset with warnings as errors, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."

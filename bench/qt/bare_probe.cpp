@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for lreset's start-up: a bare Qt Widgets window with lreset's client size that
 // shows the same wallpaper, decoded from the same embedded JPEG and tiled the same way. It is
 // timed to the end of its first paint.

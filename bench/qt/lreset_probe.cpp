@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lreset's start-up, stopped when it is ready for the user: lreset's own run, watched until the
 // first paint of the window has put the presence check's line in the message log. That line is
 // what the user waits for; everything before it is start-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long lreset takes to start, and how much memory it needs to, beside the floor that Qt
 // itself sets. Both programs are started afresh for every sample, as a user starts them, and
 // timed from outside:

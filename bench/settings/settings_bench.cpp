@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a reset and a subtree deletion cost on the SQLite hive, beside the floor they cannot
 // beat: the same number of bare SQLite write transactions on the same kind of file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for lreset.exe's start-up: a bare Win32 tool window of lreset's client size
 // (357 x 210), centred, showing the same wallpaper decoded the same way from the same
 // resource and tiled the same way, stopped once its first paint has finished.

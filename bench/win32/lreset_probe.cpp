@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lreset.exe's start-up, stopped when it is ready for the user: lreset's own run, watched until
 // the first paint of the window has put the presence check's line in the message log.
 #define WIN32_LEAN_AND_MEAN

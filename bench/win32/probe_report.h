@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a start-up probe tells startup_bench that it has reached the moment being timed: one
 // line on standard output, "<performance counter> <peak working set in KiB> <what it saw>",
 // after which the process ends at once with exit code 0. Tearing the program down is no part

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long lreset.exe takes to start under Wine, and how much memory it needs to, beside the
 // floor that a bare Win32 window sets. Both are started afresh for every sample, as a user
 // starts them, and timed from outside:

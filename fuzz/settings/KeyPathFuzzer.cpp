@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds any bytes, as a key path, to the name rules and to the registry object over a real hive
 // file. Nothing may crash; a path that splits gives names within the limits; whatever the
 // registry object makes, it can also remove.

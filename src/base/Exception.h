@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure family of lreset. Every failure that the utility raises on purpose is an
 // `Exception` carrying its message text (UTF-8). Handlers either catch a whole stage and drop
 // it, or let it leave the handler, where the application shell shows the message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text that the failure display shows for a failure's message: the message itself, with a
 // full stop added when it ends in a character that sorts above '.', a letter, a digit, '?', ':'
 // or any non-ASCII character among them. A message ending in '.', '!', ',', '-', ')', a quote,

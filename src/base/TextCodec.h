@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character-level conversions between the encodings lyrano-reg meets: UTF-8 (names and texts
 // inside lreset, and the tool's default output), UTF-16 (how the registry stores strings and
 // how regedit writes its files). Every decoder is strict: it refuses overlong forms, lone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Controlleur.h"
 
 #include "Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TControlleur: a windowless, display-only gauge for forms. It draws a framed bar fading from
 // ColorLeft to white and from white to ColorRight in thin stripes, and an elliptical knob placed
 // by Position against the span Max - Min. Min < Max always holds: a setter that would break it

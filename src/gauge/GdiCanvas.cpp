@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures are drawn as one horizontal span per row, so nothing depends on a rasterizer's
 // rounding: a row's span is where pixel centres fall inside the figure, and its inner part, the
 // brush's, is what stays inside after stepping the pen width in from each side.

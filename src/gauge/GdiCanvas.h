@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drawing surface with the rules of the Windows GDI calls that the gauge was drawn with: right
 // and bottom edges exclusive, pens that stay inside the figure, corner ellipses limited to their
 // rectangle, and no antialiasing: figures are filled span by span from integer coordinates, so

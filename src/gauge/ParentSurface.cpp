@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ParentSurface.h"
 
 #include <QBackingStore>

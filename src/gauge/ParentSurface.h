@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The patch of a parent widget's surface that a windowless child covers, opened for drawing
 // outside a paint event. A Qt child widget owns no pixels: the window's backing store holds what
 // the screen shows. This class paints straight into that store, translated to the child's place

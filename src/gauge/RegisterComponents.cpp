@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RegisterComponents.h"
 
 #include "Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hands component classes to a form designer's palette. The design environment that loads the
 // components installs a hook first; the hook receives the palette page and the classes. Without
 // a hook there is nowhere to register, and the call raises EComponentError.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lreset's start-up. However the program ends, its exit code is 0.
 #include "Startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EnableSwitch: turns a command on or off, such as the REINIT button of the window.
 #pragma once
 

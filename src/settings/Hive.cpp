@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What any hive can do with the calls of the interface alone.
 #include "Hive.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hive: the current user's tree of settings keys and typed values, modelled on the operating
 // system's registry calls. Two backends implement it: SqliteHive (an embedded file, the default
 // off Windows) and Win32Hive (the real registry, Windows builds only).

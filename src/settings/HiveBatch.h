@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HiveBatch: one batch of a hive for the length of a scope. Unless commit() is called, leaving
 // the scope (by a return, a failure or an exception) undoes the calls made in it. On a hive
 // without batches it does nothing, and grouped() says so.

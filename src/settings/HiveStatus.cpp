@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts for the hive's result codes, worded as the operating system words them.
 #include "Hive.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What lreset knows of Lyrano's stored settings: the keys it touches and the default values
 // that a reset writes, in the order it writes them. Nothing else reads or writes these names.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MessageLog: where the settings operations report their progress, one line at a time.
 // The window's memo implements it; lyrano-reg prints the lines; tests record them.
 #pragma once

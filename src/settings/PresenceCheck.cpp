@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The presence check.
 #include "PresenceCheck.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The presence check: tells whether Lyrano's main settings key opens with all rights,
 // creating it (and the keys above it) when it is missing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prompt: asks the user to confirm before an operation changes anything.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Name rules shared by the hive backends and lyrano-reg.
 #include "RegName.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rules for the names in a hive, kept apart from any backend: how long a name is in the
 // registry's own measure, how names compare without case, and how a key path splits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reset procedure: after the user confirms a warning, deletes and recreates Lyrano's keys
 // and writes the default values, appending a line to the log after each stage.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SqliteHive: the hive as an SQLite file.
 //
 // Layout (user_version 1): one row per key in `keys` (the root has id 1 and no parent), one row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SqliteHive: the current user's hive kept in one SQLite file, in the place of the registry on
 // systems that have none. See Hive.h for the contract of every call.
 //

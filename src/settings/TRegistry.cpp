@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TRegistry over a Hive.
 #include "TRegistry.h"
 

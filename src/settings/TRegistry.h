@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TRegistry: the registry object that the settings operations create at their start and free
 // at their end. It holds at most one open key, the current key, and resolves paths: a path
 // that starts with a backslash is absolute (from the root key), any other is relative to the

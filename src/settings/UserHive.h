@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current user's hive, the one Lyrano itself uses. Which backend stands behind it is
 // chosen when lreset is built: the real registry on Windows, an SQLite file elsewhere.
 #pragma once

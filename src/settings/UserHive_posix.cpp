@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current user's hive off Windows: an SQLite file in the user's configuration folder.
 #include <pwd.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current user's hive on Windows: the registry itself.
 #include "UserHive.h"
 #include "Win32Hive.h"

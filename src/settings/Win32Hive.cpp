@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win32Hive: names cross the boundary as UTF-16; handles are the registry's own HKEYs.
 #include "Win32Hive.h"
 

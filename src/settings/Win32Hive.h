@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win32Hive: the Hive interface over the Windows registry (advapi32), rooted at
 // HKEY_CURRENT_USER. Each call is one registry call; its result code is passed on unchanged.
 // It offers no batches: the registry's transactions (RegCreateKeyTransacted and its kin) are not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The full stop that the failure display adds to a message: after letters, digits, '?', ':'
 // and anything else that sorts above '.', never after punctuation, blanks or line breaks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving and reading forms that hold gauges: a form written as Qt Designer writes it, compiled
 // by uic, reads back every state it was saved with; and the Designer plugin loads and offers
 // the gauge in the group "Supplément".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the gauge paints, pixel by pixel: frame, stripes, knob, FillGradient, and drawing at once
 // on the parent's surface.
 #include "GaugeTestSupport.h"

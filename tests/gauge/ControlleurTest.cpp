@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gauge's state rules: creation values, refusals, the redraw on every assignment, the
 // failures of a control without a parent, and registration with a design environment.
 #include "GaugeTestSupport.h"

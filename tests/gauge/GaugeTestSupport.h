@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared fixtures of the gauge's tests: a fixed application palette, so that system colours
 // paint a known value, and the colours the pixel checks look for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reset procedure and the presence check, on a real hive, with the failures a hive can
 // cause injected through FaultyHive.
 #include <gtest/gtest.h>

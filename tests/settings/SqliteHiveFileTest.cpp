@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hive file under an unlucky or hostile system: a disk that fills up while the hive is first
 // made, something other than a file at its path, a umask that shares too much, a file replaced
 // or deleted under a running program, a medium that may only be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SQLite hive's own side: the file it makes and keeps, and the files it refuses to touch.
 // The registry's rules are the contract cases (contract/ContractCases.cpp), which run on this
 // hive too; the few kept here are sharper than the contract's, or beyond what it asks of every

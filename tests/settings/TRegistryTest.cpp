@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TRegistry against a real hive file in a temporary folder: the state it starts in, the path it
 // keeps, what it leaves of an existing key, and what it leaves open. Its opening, deleting,
 // writing and raising are contract cases besides (contract/ContractCases.cpp), run on every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the current user's hive lives.
 #include "UserHive.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FaultyHive.h"
 
 #include "RegName.h"

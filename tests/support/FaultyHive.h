@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Hive that passes every call to a real one, except the one call a test marks to fail: the
 // n-th call of a kind on a given name answers with a chosen status and changes nothing. It shows
 // how the operations behave when the store lets them down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and arranging a hive in tests, through the Hive interface only, with paths written
 // as the utility writes them ("\Software\Lyrano\Lyro"). Every helper throws std::runtime_error
 // when a hive call it makes fails (opening a missing key among them, except in exists()), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Hive that passes every call on to a real one, unchanged. A test double derives from it
 // and overrides only the calls it means to change, so that a call added to Hive reaches the
 // real hive in every double without touching each of them.

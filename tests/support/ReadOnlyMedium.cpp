@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReadOnlyMedium.h"
 
 #include <sys/mount.h>

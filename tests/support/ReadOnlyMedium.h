@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReadOnlyMedium: a folder that a test fills and then freezes, as a read-only medium. Where the
 // test may mount (as root), it is a tmpfs remounted read-only, which binds root too; elsewhere
 // the folder and its files lose their write permission, which binds everyone else.

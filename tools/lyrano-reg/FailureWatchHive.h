@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FailureWatchHive: a hive that passes every call on to another and remembers the last one that
 // failed for a reason worth telling (access denied, busy, unreadable...). The reset reports its
 // failures as fixed texts or not at all; this is how lyrano-reg still says why one happened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key paths as lyrano-reg reads and writes them. Inside the tool a key is named by its path
 // below HKEY_CURRENT_USER, names joined by single backslashes, "" for HKEY_CURRENT_USER itself
 // ("Software\Lyrano\Lyro"). Outside it is written "HKEY_CURRENT_USER\Software\Lyrano\Lyro" in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KeyRights.h"
 
 #include "OpenedKey.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changing the rights a key grants the current user: how lyrano-reg makes a key read-only
 // (so that lreset cannot recreate or open it with all rights) and how it gives them back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Removal of a key together with every key below it, deepest first, as regedit's [-KEY] does.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LyranoReg.h"
 
 #include <CLI/CLI.hpp>

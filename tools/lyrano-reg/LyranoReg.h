@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lyrano-reg command line: export, import, query, set and delete .reg data, restrict and
 // grant a key, and run lreset's presence check and reset on the current user's hive (or the
 // one --hive names). main() only hands over its arguments and standard streams, so the whole

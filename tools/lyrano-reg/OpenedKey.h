@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenedKey: a hive key reached by its path from HKEY_CURRENT_USER (KeyPath.h), closed again
 // when the object goes or opens another key. The root itself ("") is used through its
 // predefined handle, which is never closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Applies the operations read from .reg text to a hive, in order.
 #pragma once
 

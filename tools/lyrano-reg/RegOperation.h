@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RegOperation: one change that a line of .reg text asks of the hive. A .reg file is read into
 // a list of these as a whole before any of them is applied, so a malformed file changes nothing.
 #pragma once

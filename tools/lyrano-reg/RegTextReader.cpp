@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RegTextReader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads regedit's import format into RegOperations. What it takes:
 //   - encodings: UTF-16 LE with a byte-order mark (what regedit writes), UTF-16 BE with a mark,
 //     UTF-16 LE without a mark, and UTF-8 with or without a mark; a REGEDIT4 text that is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes keys of a hive as regedit's export text ("Windows Registry Editor Version 5.00"), so
 // that the text imports back to the same keys, values, types and bytes.
 //

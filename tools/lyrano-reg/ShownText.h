@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How text that comes from outside the tool (a .reg line, a key or value name, a path, an
 // argument) appears inside one of its messages: on one line, harmless to a terminal, and short.
 #pragma once

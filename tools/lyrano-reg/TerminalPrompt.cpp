@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TerminalPrompt.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TerminalPrompt: the confirmation that lreset asks in a message box, asked on a terminal
 // instead. The caption and text are shown, then one line is read: "ok", "o", "y" or "yes" (in
 // any case, blanks around) answer OK; anything else, or the end of the input, answers Cancel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of lyrano-reg, each run with what the command line said. A command returns its
 // exit status (0, or 1 for a finding such as "Database not found" that it has printed), or
 // throws: CommandFailure to end with status 1 and one message, OutputClosed when standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What lyrano-reg needs of the system it runs on, apart from the hive that lreset's settings
 // library already provides. One implementation file per platform, chosen by the build.
 #pragma once

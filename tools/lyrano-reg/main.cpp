@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lyrano-reg: the command-line tool for the current user's settings hive. See LyranoReg.h.
 #include <iostream>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds any bytes to the .reg reader. It must never crash, hang or overrun, and it either
 // refuses the text or reads it: never both.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ControlleurPlugin.h"
 
 #include "Controlleur.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt Designer's entry to the gauge. Loading the plugin makes Designer the design environment:
 // it installs the component registration hook and runs Register, and offers TControlleur in the
 // widget box group under which Register placed it.

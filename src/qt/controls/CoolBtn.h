@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolBtn: a push button with a gradient face and a shadowed caption. It is a real button:
 // it takes the keyboard focus, is clicked by the mouse, the space bar or Enter, and shows its
 // tooltip; only its look is its own, and that look does not react to the mouse hovering.

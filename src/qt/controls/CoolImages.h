@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolImages: an image list without a window, from which the decorated controls paint their
 // wallpaper. Each item holds a picture and a bitmap copy of it; the copy is made again whenever
 // the picture changes, and the controls paint from the copy. Controls name an item by its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolMemo: a read-only, word-wrapped text box without a background of its own. The nearest
 // TCoolPanel among its ancestors paints its background into the memo's text area, shifted by
 // the area's position in the panel, so the wallpaper shows through and lines up with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolPanel: a panel that paints itself with a wallpaper. Its client area is covered with the
 // bitmap of item `idWallpaper` of its image list, tiled at natural size from its top-left
 // corner; when the list has no such item, or the item's bitmap is empty, the area is filled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // drawFrame3D: the one-pixel 3-D frame of Windows panels and buttons. Drawn with plain fills,
 // so every pixel is the exact colour asked for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TColor: the 32-bit colour number that the controls' colour properties hold. Red is in bits
 // 0-7, green in bits 8-15, blue in bits 16-23. A value with its top bit set is not an RGB
 // colour but names a system colour by the index in its low byte; such a colour is taken from

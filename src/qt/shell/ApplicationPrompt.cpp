@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ApplicationPrompt.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ApplicationPrompt: asks the user through the application's message box (see
 // TApplication::MessageBox), modal to the whole application.
 #pragma once

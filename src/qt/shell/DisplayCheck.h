@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DisplayCheck: whether the window system that Qt is going to use can be reached, asked before
 // the application object exists. Qt ends the process with an abort when it cannot reach one;
 // lreset says why in one line and ends normally instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FontWarmUp.h"
 
 #if defined(LRESET_HAVE_FONTCONFIG)

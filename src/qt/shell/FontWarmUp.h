@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FontWarmUp: loads the system's font configuration on a thread of its own while the program
 // does the rest of its start-up. Reading that configuration is the largest single cost of
 // showing a first line of text, and nothing else at start-up needs it; Qt finds it loaded when

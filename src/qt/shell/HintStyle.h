@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HintStyle: the application's style with lreset's tooltip timing. A tooltip appears 500 ms
 // after the pointer comes to rest on a control that has one; everything else is the style's.
 // How long a tooltip stays up (2500 ms) is a property of each control, set in the form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TApplication: lreset's application object. It holds the title, owns the windows made
 // through CreateForm (the first one is the main window) and runs the event loop until the
 // main window is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FontSubstitution.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FontSubstitution: the window's fonts are Windows system fonts. Where they are not installed,
 // the font configuration is told which installed font has their metrics, so that every text
 // takes the room the layout was made for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FrameMargins.h"
 
 #include <xcb/xcb.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FrameMargins: how wide the frame is that the window manager puts around a top-level window,
 // known before the window is first shown, so that the window can be placed frame and all.
 #pragma once

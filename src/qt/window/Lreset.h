@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1: lreset's main window. Its layout and artwork come from Lreset.ui; this class wires
 // the window's paint and the three buttons to the settings operations:
 //   - every paint of the window while the message log is empty runs the presence check;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MemoLog: the message log kept in a memo. Each line is appended at the end of the memo's
 // text, whatever the user has selected there, and the memo scrolls to show it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lreset's whole run: the current user's hive, the application and its title, the main window
 // on that hive, and the event loop until the window is closed. A failure while starting is
 // shown once and no window is shown. Without a display to show the window on, it says so in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WidgetSwitch: lets the settings operations turn a control of the window on or off (the
 // presence check turns REINIT off) without knowing anything of widgets.
 //

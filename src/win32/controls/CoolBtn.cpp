@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CoolBtn.h"
 
 #include <commctrl.h>

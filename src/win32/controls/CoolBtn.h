@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolBtn: a push button drawn by its owner with a gradient face and a shadowed caption. It
 // is a real Windows button (BS_OWNERDRAW): it takes the keyboard focus, is clicked by the
 // mouse, the space bar or Enter, and shows its hint as a tooltip; only its look is its own,

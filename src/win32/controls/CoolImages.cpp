@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CoolImages.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolImages: a list of pictures without a window. The controls name an item by its index
 // (idWallpaper); -1, or any index past the end, names none.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CoolMemo.h"
 
 #include <commctrl.h>

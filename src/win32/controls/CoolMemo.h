@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolMemo: the read-only multi-line edit window that shows the message log, in white text
 // on the panel's wallpaper. It has no background of its own: it paints the panel's background
 // shifted by its own position, so the wallpaper lines up with the panel around it. Each paint,

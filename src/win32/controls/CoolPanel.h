@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolPanel: a child window that paints itself with a wallpaper. Its client area is covered
 // with the picture of item `idWallpaper` of its image list, tiled at natural size from its
 // top-left corner; when the list has no such item the area is filled with `Color` instead.

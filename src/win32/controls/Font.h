@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font: an owned GDI font. The window's fonts are "MS Sans Serif" at a height of -11 pixels
 // (8 points at 96 pixels per inch), as the platform resolves that name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TImage: a picture without a window of its own, drawn on its parent's surface at its position
 // and natural size (AutoSize); transparent pixels show the parent's background.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture: a picture decoded by the platform's imaging component (WIC) from a resource of the
 // program (RCDATA), kept as a 32-bit top-down bitmap with premultiplied alpha. A GIF's
 // transparent colour becomes fully transparent pixels; a JPEG is opaque throughout.

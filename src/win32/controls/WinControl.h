@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWinControl: a control with a window of its own. Windows sends some notifications about a
 // control (WM_COMMAND, WM_DRAWITEM, WM_CTLCOLOR...) to its parent; the parent hands them back
 // to the control they name through reflect(), so that each control draws and reacts itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TApplication: lreset's application object on Windows. It owns a hidden top-level window,
 // the application window, titled with the application's title and showing MAINICON; that
 // window carries the taskbar button and owns every form, so the forms (tool windows) have no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between lreset's UTF-8 texts and the UTF-16 that the Windows API takes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1: lreset's main window on Windows, a tool window captioned "Reinit Lyrano" with a
 // client area of 357 x 210, owned by the application window and centred on the screen when
 // first shown. Its seven components are made in code, in the order, with the bounds and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MemoLog.h"
 
 #include "CoolMemo.h"

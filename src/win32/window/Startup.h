@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lreset's whole run on Windows: the application and its title, the main window on the
 // current user's registry, and the event loop until the window is closed. A failure while
 // starting is shown once and no window is shown. Command-line arguments change nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WindowSwitch: lets the settings operations turn a control of the window on or off (the
 // presence check turns REINIT off) without knowing anything of windows. A control that is
 // turned off while it has the keyboard focus loses it, and no other control takes it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs one component of a build tree into an empty staging root, as a packager does:
 #   cmake -DBUILD_DIR=<build> -DCOMPONENT=<name> -DDESTDIR=<root> -P InstallComponent.cmake
 file(REMOVE_RECURSE "${DESTDIR}")

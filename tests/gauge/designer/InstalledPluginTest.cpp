@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed Designer plugin, found as Qt Designer finds plugins: every library in the
 // designer folder of Qt's own plugin folder and of each folder on QT_PLUGIN_PATH (which the
 // test points at a staging root), loaded with QPluginLoader, asked for its widget collection

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared fixtures of the controls' tests: a fixed palette whose colour roles all differ, so a
 // pixel tells which system colour painted it, and a wallpaper whose every pixel is unique, so
 // a pixel tells where in the wallpaper it came from.

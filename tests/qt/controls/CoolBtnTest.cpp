@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolBtn: the gradient face, the edges and frame of each state, where the two caption passes
 // land, the embossed caption of a disabled button, which button is the active one, and the
 // keyboard.

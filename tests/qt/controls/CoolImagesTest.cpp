@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolImages: reading pictures from files, the failures its caller turns into a start-up
 // failure, and the bitmap copy made again when a picture changes.
 #include <QtTest>

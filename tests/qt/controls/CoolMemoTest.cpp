@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolMemo: the panel's wallpaper lined up under the text area, the text colour, counting
 // and appending lines, and that the user can select and copy but never change the text.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCoolPanel: the tiled wallpaper, the fall-back colour and the bevel, checked pixel by pixel.
 #include <QtTest>
 

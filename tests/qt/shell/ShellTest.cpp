@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application shell without a window: the failure display, the message box and its
 // answers, and the prompt that asks through it.
 #include <QtTest>

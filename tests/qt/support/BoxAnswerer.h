@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BoxAnswerer: stands in for the user in front of the application's message boxes. While it
 // lives it watches for a message box to come up, notes what the box showed and answers it the
 // way it was told, so a test that opens boxes never waits for a person.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of a window test program: the tests run inside lreset's own application object,
 // so they see its failure display, tooltip timing and icon as the program does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on a hive of its own, for one test at a time. The hive lives in a temporary
 // folder that XDG_CONFIG_HOME points at as well, so nothing can reach a real user's hive.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures that leave the main window's handlers: shown in the application's failure display
 // (or dropped, for EAbort), after which the window goes on answering.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as the user meets it: its frame and layout, the presence check at the
 // first paint, the three buttons, the keyboard, and what ends up on screen.
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real lreset program, run as a child process with a stand-in user (the lresetdriver
 // plugin) on a hive of its own: every way it ends gives exit code 0, and a start-up failure
 // shows one failure box and no window; without a display it says so in one line and ends.

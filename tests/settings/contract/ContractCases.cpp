@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry contract, one case per rule, on whichever backend the test program links in.
 // Everything happens below the case's scratch key; paths in the cases are relative to it.
 #include "ContractCases.h"

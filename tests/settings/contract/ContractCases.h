@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry's observable rules, written once against the Hive interface and run on every
 // backend: the SQLite hive natively, and the real registry through Win32Hive in a Windows build
 // (run under Wine off Windows). Each backend's test program provides makeContractHive(); the

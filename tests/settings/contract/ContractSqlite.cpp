@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry contract on the SQLite hive, in a file of its own in a temporary folder.
 #include <memory>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry contract on the real registry through Win32Hive. Off Windows this runs under
 // Wine, whose registry is an emulation: where it is known to stand apart from Windows, the
 // cases are told so instead of the rules being bent to it.

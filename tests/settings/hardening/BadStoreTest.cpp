@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stores that cannot be used as a hive, one row each: nothing crashes, the presence check says
 // "Database not found" and switches REINIT off, lyrano-reg's export refuses with one line, and the
 // store is exactly as it was afterwards: not a byte written, nothing left beside it.

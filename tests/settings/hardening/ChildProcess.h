@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ChildProcess: a helper program that a test starts, reads from, kills or waits for. Its
 // standard output comes back through a pipe, its standard error too when asked. A child still
 // running when the object goes is killed and reaped, so a failing test leaves no process behind.

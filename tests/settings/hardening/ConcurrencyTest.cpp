@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lyrano and lreset on one hive at the same time: a second process writing its settings while
 // resets run loses none of them, and a hive held by someone else for too long makes a call fail
 // cleanly rather than wait for ever or change half of what it meant to.

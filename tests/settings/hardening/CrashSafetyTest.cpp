@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hive survives its writer being killed at any moment. A child process runs resets in a loop on
 // a hive that also holds settings of other programs; the test kills it with SIGKILL after a
 // random delay, again and again, and after each kill opens the hive and checks what it holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An import killed at any moment leaves the hive exactly as it was or exactly as the whole text
 // makes it, never in between: lyrano-reg applies the text as one batch. Each row kills a child
 // import after a delay, from before it has opened the hive to after it has committed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry's limits through the registry object: names beyond them are refused, never cut
 // to fit, and DeleteKey's walk copes with the deepest and the widest subtrees a hive can hold
 // while running on a small stack.

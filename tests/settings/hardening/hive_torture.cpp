@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hive_torture: puts a hive file under load for the hardening tests, as a process of its own so
 // that a test can kill it at any moment or run it beside another.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # lreset's two operations on the real registry, through lyrano-reg.exe under Wine: a regedit
 # file in UTF-16 is imported, the presence check finds the key, a reset leaves exactly the
 # expected tree (twice in a row), and a key without all rights is reported as not found.

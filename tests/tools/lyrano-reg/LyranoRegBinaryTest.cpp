@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed program end to end: its real process, standard streams and exit status, with
 // every hive in a temporary folder (XDG_CONFIG_HOME points there too).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line run in-process, as a table: each command against its exit status, what it
 // prints on each stream and what the hive holds afterwards.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Import and export against a real hive file: round trips of every value type, the deleting
 // forms, a refused text leaving the hive untouched, subtree removal and key rights.
 #include <gtest/gtest.h>

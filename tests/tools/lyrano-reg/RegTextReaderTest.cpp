@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .reg reader: what it accepts from regedit's files, and how it refuses the rest.
 #include <gtest/gtest.h>
 

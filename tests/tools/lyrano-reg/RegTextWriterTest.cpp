@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How single values are written as .reg text, and regedit's own encoding of a whole text.
 #include <gtest/gtest.h>
 

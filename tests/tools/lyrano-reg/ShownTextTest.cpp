@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How outside text appears in the tool's messages: nothing a terminal would obey, one line,
 // and not much of it.
 #include <gtest/gtest.h>

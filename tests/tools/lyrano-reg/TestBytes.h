@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Value bytes as the .reg tests write them down.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sources the bash completion as bash-completion would and asks it what it offers: commands,
 # options, and the key paths and value names of a hive made here.
 # Usage: check-bash-completion.sh COMPLETION_FILE PROGRAM_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a folder of its own, as cmake --install does for a user, and checks
 # that lyrano-reg, its manual page and its bash completion are where the system looks for
 # them. Usage: check-installed.sh BUILD_DIR INSTALL_ROOT VERSION

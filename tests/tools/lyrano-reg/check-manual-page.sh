@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual page renders with man, as a user reads it, without a single warning of any kind
 # groff knows, and says what it documents. Usage: check-manual-page.sh PAGE
 set -euo pipefail

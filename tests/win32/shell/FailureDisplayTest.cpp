@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure display as the user sees it: the real message box, caught as it opens and read
 // back (caption, text, icon, buttons, owner), for failures that leave a window procedure.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real lreset.exe started as a child process, as a launcher starts it: every way it ends
 // gives exit code 0, the launch show command is honoured, and a start-up failure shows one box.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lreset's own start-up, in a program whose resources lack the wallpaper.
 #include "Startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MessagePump.h"
 
 namespace lreset::testing {

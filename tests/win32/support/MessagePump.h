@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handling messages in a test as the application's loop does (IsDialogMessage for `dialog`,
 // then translate and dispatch), until a condition holds or a generous limit passes; the limit
 // only keeps a broken window from hanging the test run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowPixels.h"
 
 namespace lreset::testing {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixels of a window's client area as they are on screen, children included, read back
 // into memory as 0x00RRGGBB.
 #pragma once

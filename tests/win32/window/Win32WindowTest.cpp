@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as a person meets it, on the real registry: the first paint's line, About,
 // REINIT through the prompt, a restricted key, the keyboard, and what is on screen.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # lreset.exe used from the keyboard on a real display with a window manager, as a person does:
 # its window appears as "Reinit Lyrano", Return (REINIT has the focus) and Return again (OK is
 # the warning's default) leave the registry exactly as one reset does, and Alt+F4 ends it with

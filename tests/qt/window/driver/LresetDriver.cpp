@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the user, loaded into the real lreset program by Qt's generic plugin
 // mechanism: QT_QPA_GENERIC_PLUGINS=lresetdriver:<action> with this plugin's folder on
 // QT_PLUGIN_PATH. It writes what the program shows to standard output, one line each:
