@@ -4,8 +4,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include "CoolMemo.h"
 #include "Lreset.h"
 #include "Startup.h"
@@ -16,13 +14,15 @@ namespace {
 
 constexpr UINT kLineSeen = WM_APP + 1;
 
-LRESULT CALLBACK watchMemo(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                           DWORD_PTR) {
+// The memo's procedure before this probe's; the probe stays out of comctl32, as lreset does.
+WNDPROC memoProcedure = nullptr;
+
+LRESULT CALLBACK watchMemo(HWND memo, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kLineSeen) {
         const std::wstring text = Form1->Cool->Text();
         reportStartupAndExit(lreset::narrow(text.substr(0, text.find(L'\r'))));
     }
-    const LRESULT result = DefSubclassProc(memo, message, wParam, lParam);
+    const LRESULT result = CallWindowProcW(memoProcedure, memo, message, wParam, lParam);
     // Posted, so that the paint handler that wrote the line has finished, key closed and all,
     // when the time is taken.
     if (message == EM_REPLACESEL && GetWindowTextLengthW(memo) > 0) {
@@ -34,6 +34,8 @@ LRESULT CALLBACK watchMemo(HWND memo, UINT message, WPARAM wParam, LPARAM lParam
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    return runLreset(
-        instance, [](TForm1& form) { SetWindowSubclass(form.Cool->Handle(), &watchMemo, 1, 0); });
+    return runLreset(instance, [](TForm1& form) {
+        memoProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            form.Cool->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watchMemo)));
+    });
 }

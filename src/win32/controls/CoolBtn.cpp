@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Exception.h"
+#include "Subclass.h"
 #include "TApplication.h"
 
 namespace {
@@ -31,7 +32,7 @@ TCoolBtn::TCoolBtn(HWND parent, int id, const std::wstring& caption, int left, i
     }
     attach(window);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
-    SetWindowSubclass(window, &TCoolBtn::subclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    win32::subclassWindow(window, &TCoolBtn::subclassProc, this);
 }
 
 std::wstring TCoolBtn::Caption() const {
@@ -164,9 +165,8 @@ bool TCoolBtn::reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     return false;
 }
 
-LRESULT CALLBACK TCoolBtn::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR data) {
-    auto* self = reinterpret_cast<TCoolBtn*>(data);
+LRESULT CALLBACK TCoolBtn::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<TCoolBtn*>(win32::subclassData(window));
     switch (message) {
         case WM_ERASEBKGND: {
             RECT bounds{};
@@ -178,7 +178,7 @@ LRESULT CALLBACK TCoolBtn::subclassProc(HWND window, UINT message, WPARAM wParam
             // An owner-drawn button is no push button to the dialog manager, which would send
             // Enter to the window instead: take Enter here and click.
             const auto* key = reinterpret_cast<const MSG*>(lParam);
-            const LRESULT code = DefSubclassProc(window, message, wParam, lParam);
+            const LRESULT code = win32::callOriginal(window, message, wParam, lParam);
             if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
                 return code | DLGC_WANTMESSAGE;
             }
@@ -195,11 +195,8 @@ LRESULT CALLBACK TCoolBtn::subclassProc(HWND window, UINT message, WPARAM wParam
                 return 0;
             }
             break;
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(window, &TCoolBtn::subclassProc, 0);
-            break;
         default:
             break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return win32::callOriginal(window, message, wParam, lParam);
 }

@@ -59,8 +59,7 @@ class TCoolBtn : public TWinControl {
     bool reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   private:
-    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void draw(HDC target, const RECT& bounds, bool pressed, bool focused) const;
     void paintFace(HDC target, const RECT& bounds) const;
     void click();

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CoolMemo.h"
 
-#include <commctrl.h>
-
 #include "Exception.h"
+#include "Subclass.h"
 #include "TApplication.h"
 
 namespace {
@@ -42,7 +41,7 @@ TCoolMemo::TCoolMemo(TCoolPanel& panel, int id, int left, int top, int width, in
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
     // The log has no length limit of its own.
     SendMessageW(window, EM_SETLIMITTEXT, 0, 0);
-    SetWindowSubclass(window, &TCoolMemo::subclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    win32::subclassWindow(window, &TCoolMemo::subclassProc, this);
     // The scroll bar stays even while there is nothing to scroll.
     ShowScrollBar(window, SB_VERT, TRUE);
 }
@@ -110,16 +109,15 @@ void TCoolMemo::paintBuffered(HDC target) {
     const POINT origin = clientOriginInPanel();
     panel_.paintBackground(buffer, client, POINT{-origin.x, -origin.y});
     // The edit window paints its text into the given DC.
-    DefSubclassProc(edit, WM_PAINT, reinterpret_cast<WPARAM>(buffer), 0);
+    win32::callOriginal(edit, WM_PAINT, reinterpret_cast<WPARAM>(buffer), 0);
     BitBlt(target, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
     SelectObject(buffer, old);
     DeleteObject(image);
     DeleteDC(buffer);
 }
 
-LRESULT CALLBACK TCoolMemo::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR data) {
-    auto* self = reinterpret_cast<TCoolMemo*>(data);
+LRESULT CALLBACK TCoolMemo::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<TCoolMemo*>(win32::subclassData(window));
     switch (message) {
         case WM_ERASEBKGND:
             return 1;
@@ -139,7 +137,7 @@ LRESULT CALLBACK TCoolMemo::subclassProc(HWND window, UINT message, WPARAM wPara
             // A multi-line edit asks for every key; this one keeps the arrows, the page keys
             // and Enter, but Tab and Shift+Tab leave it and Esc does what it does elsewhere.
             const auto* key = reinterpret_cast<const MSG*>(lParam);
-            LRESULT code = DefSubclassProc(window, message, wParam, lParam) & ~DLGC_WANTALLKEYS;
+            LRESULT code = win32::callOriginal(window, message, wParam, lParam) & ~DLGC_WANTALLKEYS;
             if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
                 code |= DLGC_WANTMESSAGE;
             }
@@ -153,8 +151,7 @@ LRESULT CALLBACK TCoolMemo::subclassProc(HWND window, UINT message, WPARAM wPara
             }
             break;
         case WM_NCDESTROY:
-            RemoveWindowSubclass(window, &TCoolMemo::subclassProc, 0);
-            return DefSubclassProc(window, message, wParam, lParam);
+            return win32::callOriginal(window, message, wParam, lParam);
         default:
             break;
     }
@@ -163,12 +160,12 @@ LRESULT CALLBACK TCoolMemo::subclassProc(HWND window, UINT message, WPARAM wPara
     // whole text area is drawn again from the off-screen image.
     // The comparison itself asks the edit window, which must not start another comparison.
     if (self->watching_) {
-        return DefSubclassProc(window, message, wParam, lParam);
+        return win32::callOriginal(window, message, wParam, lParam);
     }
     self->watching_ = true;
     const ViewState before = ViewState::of(window);
     self->watching_ = false;
-    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    const LRESULT result = win32::callOriginal(window, message, wParam, lParam);
     if (IsWindow(window)) {
         self->watching_ = true;
         const bool moved = !(ViewState::of(window) == before);

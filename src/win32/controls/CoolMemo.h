@@ -33,8 +33,7 @@ class TCoolMemo : public TWinControl {
     bool reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   private:
-    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void paintBuffered(HDC target);
     POINT clientOriginInPanel() const;
 

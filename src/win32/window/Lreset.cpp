@@ -25,6 +25,8 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
 constexpr int kWallpaperIndex = 0;
 constexpr int kHintDelayMs = 500;
 constexpr int kHintShownMs = 2500;
+// Posted by the first paint: the buttons' hints are made once the window is up.
+constexpr UINT kAddHints = WM_APP + 0x100;
 
 constexpr std::array<std::string_view, 3> kAboutLines{
     "Version 1.0",
@@ -59,8 +61,6 @@ TForm1::TForm1(HWND owner, lreset::Hive& hive, lreset::Prompt* prompt) : hive_(h
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     registerClass(instance);
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
 
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
@@ -111,16 +111,6 @@ TForm1::TForm1(HWND owner, lreset::Hive& hive, lreset::Prompt* prompt) : hive_(h
         CoolPanel1->setCoolImages(CoolImages1.get());
         CoolPanel1->setIdWallpaper(kWallpaperIndex);
 
-        tooltip_ =
-            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                            WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
-        SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, kHintDelayMs);
-        SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kHintShownMs);
-        SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
-        Reinit->setHint(tooltip_, L"Reinitialisation");
-        CoolBtn2->setHint(tooltip_, L"Sortie");
-        CoolBtn1->setHint(tooltip_, L"A Propos");
     } catch (...) {
         DestroyWindow(window_);
         throw;
@@ -173,6 +163,36 @@ void TForm1::CoolBtn1Click() {
     }
 }
 
+void TForm1::addHints() {
+    // The common controls are loaded only now that the window is up: linked to the program,
+    // they would be loaded before it could show, and under Wine that is a tenth of its start.
+    // Nobody can point at a button within the moment this takes.
+    const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
+    if (commonControls == nullptr) {
+        return;  // no hints, which loses nothing else
+    }
+    using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto initialise = reinterpret_cast<Initialise>(
+        reinterpret_cast<void (*)()>(GetProcAddress(commonControls, "InitCommonControlsEx")));
+    if (initialise != nullptr) {
+        const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+        initialise(&controls);
+    }
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (tooltip_ == nullptr) {
+        return;
+    }
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, kHintDelayMs);
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kHintShownMs);
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
+    Reinit->setHint(tooltip_, L"Reinitialisation");
+    CoolBtn2->setHint(tooltip_, L"Sortie");
+    CoolBtn1->setHint(tooltip_, L"A Propos");
+}
+
 void TForm1::centreOnScreen() {
     RECT frame{};
     GetWindowRect(window_, &frame);
@@ -222,8 +242,15 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             BeginPaint(window_, &ps);
             EndPaint(window_, &ps);
             FormPaint();
+            if (!hintsPosted_) {
+                hintsPosted_ = true;
+                PostMessageW(window_, kAddHints, 0, 0);
+            }
             return 0;
         }
+        case kAddHints:
+            addHints();
+            return 0;
         case WM_SHOWWINDOW:
             if (wParam != 0 && !shownOnce_) {
                 shownOnce_ = true;

@@ -68,6 +68,8 @@ class TForm1 : public TForm {
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void centreOnScreen();
     void activate(bool active);
+    // The buttons' hints (tooltips), made after the first paint.
+    void addHints();
 
     HWND window_ = nullptr;
     HWND tooltip_ = nullptr;
@@ -77,6 +79,7 @@ class TForm1 : public TForm {
     std::unique_ptr<lreset::MessageLog> log_;
     std::unique_ptr<lreset::EnableSwitch> reinitSwitch_;
     bool shownOnce_ = false;
+    bool hintsPosted_ = false;
 };
 
 // The one main window, set once it has been built; null before, and if building it failed.

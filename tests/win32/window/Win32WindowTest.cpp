@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The main window as a person meets it, on the real registry: the first paint's line, About,
 // REINIT through the prompt, a restricted key, the keyboard, and what is on screen.
+#include <windows.h>
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +150,34 @@ TEST_F(Win32WindowTest, TheFirstPaintWritesOneLineAndRepaintsAddNone) {
     pumpMessages(window);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(lines(), Lines{"Database found"});
+}
+
+// The hints are made once the window is up: a tooltip owned by the form, with one tool per
+// button, shown after 500 ms for 2500 ms.
+TEST_F(Win32WindowTest, EachButtonHasItsHintOnceTheWindowIsUp) {
+    const HWND window = open().Handle();
+    struct Search {
+        HWND owner;
+        HWND found = nullptr;
+    } search{window};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            GetClassNameW(candidate, name, 64);
+            if (std::wstring(name) == TOOLTIPS_CLASSW &&
+                GetWindow(candidate, GW_OWNER) == s->owner) {
+                s->found = candidate;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    ASSERT_NE(search.found, nullptr) << "no tooltip owned by the form";
+    EXPECT_EQ(SendMessageW(search.found, TTM_GETTOOLCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(search.found, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 500);
+    EXPECT_EQ(SendMessageW(search.found, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 2500);
 }
 
 TEST_F(Win32WindowTest, AboutTwiceGivesSevenLines) {
