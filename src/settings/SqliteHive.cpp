@@ -381,14 +381,8 @@ class SqliteHive::Transaction {
         }
     }
     ~Transaction() {
-        if (!open_) {
-            return;
-        }
-        if (inBatch_) {
-            undo(Sql::kRollbackTo);
-            undo(Sql::kRelease);
-        } else {
-            undo(Sql::kRollback);
+        if (open_) {
+            hive_.undo(inBatch_);
         }
     }
     Transaction(const Transaction&) = delete;
@@ -402,13 +396,6 @@ class SqliteHive::Transaction {
     }
 
   private:
-    // A step of undoing; its own failure leaves nothing more to do here (the statements were
-    // prepared when the file was opened, so none can fail to prepare now).
-    void undo(Sql which) {
-        sqlite3_step(hive_.statement(which));
-        sqlite3_reset(hive_.statement(which));
-    }
-
     SqliteHive& hive_;
     bool inBatch_;
     bool open_ = false;
@@ -904,17 +891,33 @@ HiveKey SqliteHive::newHandle(std::int64_t keyId, RegAccess access) {
     return handle;
 }
 
-template <class Body>
-RegStatus SqliteHive::transact(bool write, Body&& body) {
+RegStatus SqliteHive::readyForCall() {
     if (batches_.empty()) {
         // (A batch stays on the file it began on: its changes belong there or nowhere.)
         followFile();
     }
-    if (!db_) {
-        return unusableStatus_;
+    return db_ ? batchLost_ : unusableStatus_;
+}
+
+void SqliteHive::undo(bool savepoint) {
+    // A failure to undo leaves nothing more to do here; the statements were prepared when the
+    // file was opened, so none can fail to prepare now.
+    const auto run = [this](Sql which) {
+        sqlite3_step(statement(which));
+        sqlite3_reset(statement(which));
+    };
+    if (savepoint) {
+        run(Sql::kRollbackTo);
+        run(Sql::kRelease);
+    } else {
+        run(Sql::kRollback);
     }
-    if (batchLost_ != RegStatus::kSuccess) {
-        return batchLost_;
+}
+
+template <class Body>
+RegStatus SqliteHive::transact(bool write, Body&& body) {
+    if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
+        return ready;
     }
     try {
         Transaction transaction(*this, write);
@@ -985,14 +988,8 @@ void SqliteHive::dropHandlesAbove(std::int64_t lastId) {
 }
 
 RegStatus SqliteHive::beginBatch() {
-    if (batches_.empty()) {
-        followFile();
-    }
-    if (!db_) {
-        return unusableStatus_;
-    }
-    if (batchLost_ != RegStatus::kSuccess) {
-        return batchLost_;
+    if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
+        return ready;
     }
     try {
         query(batches_.empty() ? Sql::kBeginImmediate : Sql::kSavepoint).run();
@@ -1005,8 +1002,7 @@ RegStatus SqliteHive::beginBatch() {
     } catch (const SqlFailure& failure) {
         // A failed begin leaves no transaction or savepoint open.
         if (batches_.empty() && sqlite3_get_autocommit(db_.get()) == 0) {
-            sqlite3_step(statement(Sql::kRollback));
-            sqlite3_reset(statement(Sql::kRollback));
+            undo(false);
         }
         return statusOf(failure.code, sqlite3_system_errno(db_.get()));
     }
@@ -1034,17 +1030,8 @@ RegStatus SqliteHive::endBatch(bool commit) {
     // Undo: the batch's keys go, and so do the handles on them, since their ids may be given
     // again to other keys.
     // (The savepoint of a batch and of a call share a name; the innermost is the batch's here.)
-    const auto undo = [this](Sql which) {
-        sqlite3_step(statement(which));
-        sqlite3_reset(statement(which));
-    };
     if (sqlite3_get_autocommit(db_.get()) == 0) {
-        if (outermost) {
-            undo(Sql::kRollback);
-        } else {
-            undo(Sql::kRollbackTo);
-            undo(Sql::kRelease);
-        }
+        undo(!outermost);
     }
     ++writes_;
     dropHandlesAbove(lastId);

@@ -154,6 +154,11 @@ class SqliteHive : public Hive {
     // SqlFailure. query() wraps it for one use.
     sqlite3_stmt* statement(Sql which);
     Query query(Sql which);
+    // Whether a call may go ahead: outside a batch, on the file at the path now; kSuccess, or
+    // why the hive is unusable, or the failure that lost the open batch.
+    RegStatus readyForCall();
+    // Undoes the innermost call or batch: its savepoint, or the whole transaction.
+    void undo(bool savepoint);
     // Runs `body` in one transaction, committed only when it returns kSuccess.
     template <class Body>
     RegStatus transact(bool write, Body&& body);
