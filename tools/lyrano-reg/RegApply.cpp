@@ -109,27 +109,6 @@ std::optional<RegApplyFailure> RegApplier::applyNow(const RegOperation& op) {
     return std::nullopt;
 }
 
-std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
-                                                  std::span<const RegOperation> operations) {
-    HiveBatch batch(hive);
-    if (auto refusal = batchRefusal(batch)) {
-        return refusal;
-    }
-    std::optional<RegApplyFailure> failure;
-    {
-        RegApplier applier(hive);
-        for (const RegOperation& op : operations) {
-            if ((failure = applier.apply(op))) {
-                break;
-            }
-        }
-        if (!failure) {
-            failure = applier.finish();
-        }
-    }
-    return endRun(batch, std::move(failure));
-}
-
 std::optional<RegApplyFailure> importRegText(Hive& hive, std::string_view bytes) {
     HiveBatch batch(hive);
     if (auto refusal = batchRefusal(batch)) {

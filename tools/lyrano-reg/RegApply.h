@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,11 +41,6 @@ class RegApplier {
     std::string currentPath_;
     std::optional<RegOperation> pendingKey_;
 };
-
-// Applies `operations` in one batch: the first one the hive refuses stops them, and the hive is
-// left as it was. On a hive without batches the operations before it stay applied.
-std::optional<RegApplyFailure> applyRegOperations(Hive& hive,
-                                                  std::span<const RegOperation> operations);
 
 // Imports .reg text as one batch, reading and applying it as it goes, so that memory stays
 // near the size of the text. A malformed text, a change the hive refuses or a kill half-way
