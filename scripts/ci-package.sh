@@ -53,10 +53,15 @@ root=$(mktemp -d)
 xvfb=
 window_manager=
 pid=
+# Clean-up on every way out: a process that has already ended is nothing to stop, and this
+# never decides the run's status, which is the status the script was leaving with.
+stop() {
+    [[ -z $1 ]] || kill "$1" 2>/dev/null || echo "($2 had already ended)"
+}
 cleanup() {
-    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
-    [[ -z $window_manager ]] || kill "$window_manager" 2>/dev/null || true
-    [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
+    stop "$pid" lreset
+    stop "$window_manager" openbox
+    stop "$xvfb" Xvfb
     rm -rf "$root"
 }
 trap cleanup EXIT
