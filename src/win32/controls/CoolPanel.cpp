@@ -3,31 +3,18 @@
 
 #include "Exception.h"
 #include "TApplication.h"
+#include "WindowClass.h"
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TCoolPanel";
 
-void registerClass(HINSTANCE instance) {
-    static const bool registered = [instance] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    if (!registered) {
-        throw lreset::Exception("The panel's window class cannot be registered");
-    }
-}
-
 }  // namespace
 
 TCoolPanel::TCoolPanel(HWND parent, int left, int top, int width, int height) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-    registerClass(instance);
+    registerWindowClass(instance, kWindowClass, DefWindowProcW, nullptr,
+                        "The panel's window class cannot be registered");
     const HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, L"",
                                         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, left, top, width,
                                         height, parent, nullptr, instance, nullptr);

@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "FailureText.h"
 #include "WideText.h"
+#include "WindowClass.h"
 
 TApplication* Application = nullptr;
 
@@ -46,19 +47,9 @@ BOOL CALLBACK disableOne(HWND window, LPARAM context) {
 }  // namespace
 
 TApplication::TApplication(HINSTANCE instance) : instance_(instance) {
-    static const bool registered = [instance] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &TApplication::windowProc;
-        windowClass.hInstance = instance;
-        windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    if (!registered) {
-        throw lreset::Exception("The application window cannot be registered");
-    }
+    registerWindowClass(instance, kWindowClass, &TApplication::windowProc,
+                        LoadIconW(instance, L"MAINICON"),
+                        "The application window cannot be registered");
     // A window of no size in the middle of the screen: never seen, but a real top-level
     // window with a caption, so that the taskbar shows a button for it.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;

@@ -13,6 +13,7 @@
 #include "PresenceCheck.h"
 #include "ResetProcedure.h"
 #include "TApplication.h"
+#include "WindowClass.h"
 #include "WindowSwitch.h"
 
 TForm1* Form1 = nullptr;
@@ -34,22 +35,6 @@ constexpr std::array<std::string_view, 3> kAboutLines{
     "Reinitialise les registres de Lyrano en cas de problemes",
 };
 
-void registerClass(HINSTANCE instance) {
-    static const bool registered = [instance] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-        // No background: the panel covers every pixel of the client area.
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    if (!registered) {
-        throw lreset::Exception("The main window's class cannot be registered");
-    }
-}
-
 }  // namespace
 
 TForm1::TForm1(HWND owner, lreset::Hive& hive, lreset::Prompt* prompt) : hive_(hive) {
@@ -60,7 +45,9 @@ TForm1::TForm1(HWND owner, lreset::Hive& hive, lreset::Prompt* prompt) : hive_(h
     prompt_ = prompt;
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    registerClass(instance);
+    // No background brush: the panel covers every pixel of the client area.
+    registerWindowClass(instance, kWindowClass, DefWindowProcW, nullptr,
+                        "The main window's class cannot be registered");
 
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
