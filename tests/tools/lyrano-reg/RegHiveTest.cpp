@@ -295,7 +295,7 @@ TEST_F(RegHive, BadHeaderChangesNothing) {
 }
 
 // A hive that offers no batches, as the real registry: calls stand on their own.
-class UnbatchedHive : public testing::HiveWrapper {
+class UnbatchedHive : public HiveWrapper {
   public:
     using HiveWrapper::HiveWrapper;
     RegStatus beginBatch() override { return RegStatus::kNotSupported; }

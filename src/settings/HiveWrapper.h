@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A Hive that passes every call on to a real one, unchanged. A test double derives from it
-// and overrides only the calls it means to change, so that a call added to Hive reaches the
-// real hive in every double without touching each of them.
+// HiveWrapper: a Hive that passes every call on to another one, unchanged. A hive that changes
+// or watches a few calls (lyrano-reg's failure watch, the tests' faulty hives) derives from it
+// and overrides only those, so that a call added to Hive reaches the real hive through every
+// wrapper without touching each of them. The wrapped hive must outlive the wrapper.
 #pragma once
 
 #include "Hive.h"
 
-namespace lreset::testing {
+namespace lreset {
 
 class HiveWrapper : public Hive {
   public:
@@ -59,4 +60,4 @@ class HiveWrapper : public Hive {
     Hive& real_;
 };
 
-}  // namespace lreset::testing
+}  // namespace lreset
