@@ -34,7 +34,7 @@ enum class RegStatus : std::int32_t {
     kAccessDenied = 5,       // rights not granted, key has subkeys, or hive not writable
     kInvalidHandle = 6,      // the handle is not open (never opened, or closed already)
     kNotSupported = 50,      // the hive cannot do this (a batch, on the real registry)
-    kInvalidParameter = 87,  // a name beyond the limits, an unknown type, a malformed path
+    kInvalidParameter = 87,  // a name beyond the limits or not UTF-8, a null result
     kBadPathName = 161,      // a path that starts with a backslash
     kMoreData = 234,         // the caller's name buffer is too small
     kNoMoreItems = 259,      // an index past the end of an enumeration
@@ -123,50 +123,74 @@ class Hive {
   public:
     virtual ~Hive() = default;
 
+    // Besides what each call names, every call that takes a handle fails with kInvalidHandle
+    // when it is not open, kKeyDeleted when its key was deleted meanwhile (or went with a
+    // replaced file or an undone batch), and kAccessDenied when it was not opened with the right
+    // the call needs. Any call may also fail because of the store itself: kBusy, kDiskFull,
+    // kHiveCorrupt or kHiveIoFailed from the SQLite hive, and whatever code the registry gives
+    // from Win32Hive, passed on unchanged. A call that fails changes nothing.
+    //
+    // Out-parameters are written only when a call returns kSuccess; on failure they keep what
+    // they held. The handle that openKey and createKey give back is required (a null `result`
+    // is kInvalidParameter); every other out-parameter may be null, and the call then answers
+    // with its status alone.
+
     // Opens the existing key `subKey` below `parent` with `access` and stores its handle in
-    // *result. An empty subKey opens `parent` again. Fails with kNotFound for a missing key
-    // (nothing is created) and kAccessDenied when the key does not grant `access`.
+    // *result. An empty subKey opens `parent` again. Fails with kNotFound for a missing key (it
+    // is not created), kAccessDenied when the key does not grant `access`, kBadPathName for a
+    // path that starts with a backslash and kInvalidParameter for a name that is not UTF-8.
     virtual RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                               HiveKey* result) = 0;
 
     // Opens `subKey` below `parent`, first creating it and every missing key above it. An
-    // existing key keeps its values and subkeys. *created (if given) tells whether the key
-    // itself is new. Creating a key needs kKeyCreateSubKey granted by its parent.
+    // existing key keeps its values and subkeys. *created tells whether the key itself is new.
+    // Fails with kAccessDenied when a key would be made below a parent that does not grant
+    // kKeyCreateSubKey or when the key does not grant `access`, and with kInvalidParameter for
+    // a name beyond the limits or a key deeper than kMaxKeyDepth; path errors as openKey's.
     virtual RegStatus createKey(HiveKey parent, std::string_view subKey, RegAccess access,
                                 HiveKey* result, bool* created) = 0;
 
-    // Releases a handle. kInvalidHandle for a handle that is not open; the root is never closed.
+    // Releases a handle. kInvalidHandle for a handle that is not open; closing the root does
+    // nothing and succeeds. Closing a handle whose key was deleted succeeds.
     virtual RegStatus closeKey(HiveKey key) = 0;
 
-    // Counts and longest names of the key's subkeys and values.
+    // Counts and longest names of the key's subkeys and values. Needs kKeyQueryValue.
     virtual RegStatus queryInfoKey(HiveKey key, HiveKeyInfo* info) = 0;
 
-    // The name of the subkey at `index`, in case-blind sorted order. kNoMoreItems past the end;
-    // kMoreData when the name and its terminator need more than `capacity` UTF-16 code units.
+    // The stored name of the subkey at `index`, in case-blind sorted order. Needs
+    // kKeyEnumerateSubKeys. kNoMoreItems past the end; kMoreData when the name and its
+    // terminator need more than `capacity` UTF-16 code units.
     virtual RegStatus enumKey(HiveKey key, std::uint32_t index, std::size_t capacity,
                               std::string* name) = 0;
 
-    // Removes the key `subKey` below `parent`, which must have no subkeys (else kAccessDenied)
-    // and must grant kDelete. Handles still open on it then fail with kKeyDeleted.
+    // Removes the key `subKey` below `parent`, with its values. kNotFound when there is no such
+    // key; kAccessDenied when it has subkeys or does not grant kDelete. Handles still open on
+    // it then fail with kKeyDeleted.
     virtual RegStatus deleteKey(HiveKey parent, std::string_view subKey) = 0;
 
-    // Creates or replaces the value `name`, type and data together.
+    // Creates or replaces the value `name`, type and data together; a value that is replaced
+    // keeps its stored spelling and its place in the creation order. Needs kKeySetValue.
+    // kInvalidParameter for a name beyond kMaxValueNameLength. The type is stored as given, known
+    // to the registry or not.
     virtual RegStatus setValue(HiveKey key, std::string_view name, std::uint32_t type,
                                std::span<const std::uint8_t> data) = 0;
 
-    // Reads the value `name`. kNotFound when there is none.
+    // Reads the value `name`, which *value receives under its stored spelling, whatever case
+    // `name` was typed in. Needs kKeyQueryValue. kNotFound when there is none.
     virtual RegStatus queryValue(HiveKey key, std::string_view name, HiveValue* value) = 0;
 
-    // The value at `index`, in the order the values were created. kNoMoreItems past the end.
+    // The value at `index`, in the order the values were created, under its stored spelling.
+    // Needs kKeyQueryValue. kNoMoreItems past the end.
     virtual RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) = 0;
 
-    // Removes the value `name`. kNotFound when there is none.
+    // Removes the value `name`. Needs kKeySetValue. kNotFound when there is none.
     virtual RegStatus deleteValue(HiveKey key, std::string_view name) = 0;
 
     // Sets the rights that the key grants the current user (the key must be open with
     // kReadControl and kWriteDac). The key's subkeys keep the rights they had. Reading and
     // changing a key's rights stay granted whatever `granted` says, so that they can be given
-    // back. lyrano-reg uses this to restrict a key to reading and to give it back.
+    // back. kAccessDenied on a hive that may only be read. lyrano-reg uses this to restrict a
+    // key to reading and to give it back.
     virtual RegStatus setKeyRights(HiveKey key, RegAccess granted) = 0;
 
     // Starts a batch. Batches nest; an inner one that ends without committing undoes only its
@@ -176,11 +200,12 @@ class Hive {
 
     // Ends the innermost batch: with `commit` its calls take effect together (and a failure to
     // commit undoes them all); without it, they are undone. Handles opened on keys that the
-    // undone calls created then fail with kKeyDeleted.
+    // undone calls created then fail with kKeyDeleted. kNotSupported where beginBatch is.
     virtual RegStatus endBatch(bool commit) = 0;
 
     // The name under which `parent` stores its subkey `name`, which the caller may have typed
-    // in another case; kNotFound when there is none. Needs kKeyEnumerateSubKeys on `parent`.
+    // in another case. Needs kKeyEnumerateSubKeys on `parent`. kNotFound when there is none;
+    // kInvalidParameter when `name` is not one key name, and path errors as openKey's.
     virtual RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) = 0;
 
     // Whether the whole hive may only be read (a read-only file or medium): every write right
@@ -191,9 +216,5 @@ class Hive {
     // read; empty while it is usable.
     virtual std::string unusableReason() const = 0;
 };
-
-// storedKeyName for a hive that has no better way: asks `parent`'s subkeys one by one.
-RegStatus storedKeyNameByListing(Hive& hive, HiveKey parent, std::string_view name,
-                                 std::string* stored);
 
 }  // namespace lreset

@@ -56,12 +56,37 @@ std::string narrow(const wchar_t* text, std::size_t length) {
     return out;
 }
 
+// The name that `key` stores its value `wanted` under. The registry answers a query under the
+// name as it was asked for; only its enumeration gives names as they are stored, so this looks
+// through it. A name it cannot find there (a value deleted meanwhile) stays as it was asked for.
+std::string storedValueName(HKEY key, const std::wstring& wanted, std::string_view asked) {
+    DWORD count = 0, longest = 0;
+    if (wanted.empty() ||
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                         &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        return std::string(asked);
+    }
+    std::vector<wchar_t> name(std::size_t{longest} + 1);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD length = static_cast<DWORD>(name.size());
+        if (RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        if (CompareStringOrdinal(name.data(), static_cast<int>(length), wanted.data(),
+                                 static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL) {
+            return narrow(name.data(), length);
+        }
+    }
+    return std::string(asked);
+}
+
 }  // namespace
 
 RegStatus Win32Hive::openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                              HiveKey* result) {
     std::wstring path;
-    if (!widen(subKey, &path)) {
+    if (!result || !widen(subKey, &path)) {
         return RegStatus::kInvalidParameter;
     }
     HKEY opened = nullptr;
@@ -75,7 +100,7 @@ RegStatus Win32Hive::openKey(HiveKey parent, std::string_view subKey, RegAccess 
 RegStatus Win32Hive::createKey(HiveKey parent, std::string_view subKey, RegAccess access,
                                HiveKey* result, bool* created) {
     std::wstring path;
-    if (!widen(subKey, &path)) {
+    if (!result || !widen(subKey, &path)) {
         return RegStatus::kInvalidParameter;
     }
     HKEY opened = nullptr;
@@ -151,7 +176,7 @@ RegStatus Win32Hive::queryValue(HiveKey key, std::string_view name, HiveValue* v
     rc = RegQueryValueExW(toHkey(key), wide.c_str(), nullptr, &type, data.data(), &size);
     if (rc == ERROR_SUCCESS && value) {
         data.resize(size);
-        *value = HiveValue{std::string(name), type, std::move(data)};
+        *value = HiveValue{storedValueName(toHkey(key), wide, name), type, std::move(data)};
     }
     return status(rc);
 }
@@ -271,6 +296,35 @@ RegStatus Win32Hive::setKeyRights(HiveKey key, RegAccess granted) {
                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION),
         nullptr, nullptr, acl, nullptr);
     return status(static_cast<LSTATUS>(rc));
+}
+
+RegStatus Win32Hive::storedKeyName(HiveKey parent, std::string_view name, std::string* stored) {
+    std::vector<std::string> names;
+    if (auto st = splitKeyPath(name, &names); st != RegStatus::kSuccess) {
+        return st;
+    }
+    if (names.size() != 1) {
+        return RegStatus::kInvalidParameter;
+    }
+    // The registry has no lookup by name that gives the stored spelling: its listing is the
+    // only way.
+    const std::string folded = foldCase(names.front());
+    std::string candidate;
+    for (std::uint32_t i = 0;; ++i) {
+        const RegStatus st = enumKey(parent, i, kMaxKeyNameLength + 1, &candidate);
+        if (st == RegStatus::kNoMoreItems) {
+            return RegStatus::kNotFound;
+        }
+        if (st != RegStatus::kSuccess) {
+            return st;
+        }
+        if (foldCase(candidate) == folded) {
+            if (stored) {
+                *stored = std::move(candidate);
+            }
+            return RegStatus::kSuccess;
+        }
+    }
 }
 
 }  // namespace lreset

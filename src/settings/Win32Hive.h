@@ -28,9 +28,7 @@ class Win32Hive final : public Hive {
     RegStatus setKeyRights(HiveKey key, RegAccess granted) override;
     RegStatus beginBatch() override { return RegStatus::kNotSupported; }
     RegStatus endBatch(bool) override { return RegStatus::kNotSupported; }
-    RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override {
-        return storedKeyNameByListing(*this, parent, name, stored);
-    }
+    RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override;
     bool readOnly() const override { return false; }
     std::string unusableReason() const override { return {}; }
 };

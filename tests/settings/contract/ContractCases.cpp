@@ -277,7 +277,70 @@ TEST_F(ContractTest, EnumerationEndsAndShortBuffersAreRefused) {
     EXPECT_EQ(info.valueCount, 0u);
 }
 
+// Out-parameters
+
+TEST_F(ContractTest, AHandleMustHaveSomewhereToGoAndNothingIsMadeWithoutOne) {
+    EXPECT_EQ(hive_->openKey(base_, "", kKeyRead, nullptr), RegStatus::kInvalidParameter);
+    EXPECT_EQ(hive_->createKey(base_, "Ghost", kKeyAllAccess, nullptr, nullptr),
+              RegStatus::kInvalidParameter);
+    EXPECT_FALSE(probe_->exists(at("Ghost")));
+}
+
+TEST_F(ContractTest, OtherOutParametersMayBeLeftOut) {
+    const HiveKey key = create("O\\Child");
+    const HiveKey parent = open("O");
+    ASSERT_EQ(setBinary(parent, "v", "1"), RegStatus::kSuccess);
+    EXPECT_EQ(hive_->queryInfoKey(parent, nullptr), RegStatus::kSuccess);
+    EXPECT_EQ(hive_->enumKey(parent, 0, kMaxKeyNameLength + 1, nullptr), RegStatus::kSuccess);
+    EXPECT_EQ(hive_->queryValue(parent, "V", nullptr), RegStatus::kSuccess);
+    EXPECT_EQ(hive_->enumValue(parent, 0, nullptr), RegStatus::kSuccess);
+    EXPECT_EQ(hive_->storedKeyName(parent, "CHILD", nullptr), RegStatus::kSuccess);
+    EXPECT_EQ(hive_->queryValue(key, "v", nullptr), RegStatus::kNotFound);
+}
+
+TEST_F(ContractTest, AFailedCallLeavesItsOutParametersAsTheyWere) {
+    create("F\\Longer");
+    const HiveKey key = open("F", kKeyRead);
+    HiveKey handle = 77;
+    EXPECT_EQ(hive_->openKey(base_, "Missing", kKeyRead, &handle), RegStatus::kNotFound);
+    EXPECT_EQ(handle, 77u);
+    std::string name = "kept";
+    EXPECT_EQ(hive_->enumKey(key, 0, 3, &name), RegStatus::kMoreData);
+    EXPECT_EQ(hive_->enumKey(key, 1, kMaxKeyNameLength + 1, &name), RegStatus::kNoMoreItems);
+    EXPECT_EQ(hive_->storedKeyName(key, "Absent", &name), RegStatus::kNotFound);
+    EXPECT_EQ(name, "kept");
+    HiveValue value{"kept", kRegDword, {1, 2, 3, 4}};
+    EXPECT_EQ(hive_->queryValue(key, "absent", &value), RegStatus::kNotFound);
+    EXPECT_EQ(hive_->enumValue(key, 0, &value), RegStatus::kNoMoreItems);
+    EXPECT_EQ(value.name, "kept");
+    EXPECT_EQ(value.data, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
 // Values
+
+TEST_F(ContractTest, AValueReadsBackUnderItsStoredSpelling) {
+    const HiveKey key = create("V");
+    for (const char* stored : {"Name", "Étoilée", "日本語"}) {
+        ASSERT_EQ(setBinary(key, stored, "x"), RegStatus::kSuccess) << stored;
+    }
+    struct Case {
+        const char* asked;
+        const char* stored;
+    };
+    const Case cases[] = {{"Name", "Name"},       {"NAME", "Name"},       {"name", "Name"},
+                          {"ÉTOILÉE", "Étoilée"}, {"étoilée", "Étoilée"}, {"日本語", "日本語"}};
+    for (const auto& c : cases) {
+        HiveValue value;
+        ASSERT_EQ(hive_->queryValue(key, c.asked, &value), RegStatus::kSuccess) << c.asked;
+        EXPECT_EQ(value.name, c.stored) << "asked for " << c.asked;
+    }
+    // Writing under another case replaces the value but keeps the name it was first given.
+    ASSERT_EQ(setBinary(key, "NAME", "y"), RegStatus::kSuccess);
+    HiveValue first;
+    ASSERT_EQ(hive_->enumValue(key, 0, &first), RegStatus::kSuccess);
+    EXPECT_EQ(first.name, "Name");
+    EXPECT_EQ(first.data, bytesOf("y"));
+}
 
 TEST_F(ContractTest, ADwordIsFourLittleEndianBytes) {
     probe_->setDword(at("V"), "Width", 559);
