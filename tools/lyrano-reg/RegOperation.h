@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// RegOperation: one change that a line of .reg text asks of the hive. A .reg file is read into
-// a list of these as a whole before any of them is applied, so a malformed file changes nothing.
+// RegOperation: one change that a line of .reg text asks of the hive. The reader hands them out
+// one at a time as it reads; the import applies each inside one batch, which a malformed line
+// further on undoes whole (see RegApply.h).
 #pragma once
 
 #include <cstddef>

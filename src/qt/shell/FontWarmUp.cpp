@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "FontWarmUp.h"
 
-#if defined(LRESET_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
-#endif
 
 namespace lreset {
 
-FontWarmUp::FontWarmUp() {
-#if defined(LRESET_HAVE_FONTCONFIG)
-    // FcInit keeps what it loads for the whole process; Qt's own FcInit then returns at once.
-    loader_ = std::thread([] { FcInit(); });
-#endif
-}
+// FcInit keeps what it loads for the whole process; Qt's own FcInit then returns at once.
+FontWarmUp::FontWarmUp() : loader_([] { FcInit(); }) {}
 
 FontWarmUp::~FontWarmUp() {
     wait();

@@ -3,8 +3,6 @@
 // does the rest of its start-up. Reading that configuration is the largest single cost of
 // showing a first line of text, and nothing else at start-up needs it; Qt finds it loaded when
 // it first lays out text, instead of loading it then.
-//
-// Where fonts are not configured through fontconfig (Windows), it does nothing.
 #pragma once
 
 #include <thread>
