@@ -92,7 +92,7 @@ TForm1::TForm1(lreset::Hive& hive, lreset::Prompt* prompt, QWidget* parent)
     // A failure that a click handler lets out goes to the application's failure display.
     const auto wire = [this](TCoolBtn* button, void (TForm1::*handler)()) {
         connect(button, &QAbstractButton::clicked, this, [this, handler] {
-            TApplication::RunHandler([this, handler] { (this->*handler)(); });
+            TApplication::runHandler([this, handler] { (this->*handler)(); });
         });
     };
     wire(Reinit, &TForm1::ReinitClick);
@@ -151,7 +151,7 @@ void TForm1::schedulePaintCheck() {
         this,
         [this] {
             paintCheckPending_ = false;
-            TApplication::RunHandler([this] { FormPaint(); });
+            TApplication::runHandler([this] { FormPaint(); });
         },
         Qt::QueuedConnection);
 }

@@ -208,7 +208,7 @@ LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LP
         return DefWindowProcW(window, message, wParam, lParam);
     }
     LRESULT result = 0;
-    TApplication::Guard([&] { result = self->handle(message, wParam, lParam); });
+    TApplication::runHandler([&] { result = self->handle(message, wParam, lParam); });
     return result;
 }
 
