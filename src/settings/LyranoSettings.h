@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What lreset knows of Lyrano's stored settings: the keys it touches and the default values
-// that a reset writes, in the order it writes them. Nothing else reads or writes these names.
+// that a reset writes, in the order it writes them. The presence check and the reset are the
+// only code that changes these keys through these names; lyrano-reg names kMainKey when its
+// check fails, and the crash-safety test reads the defaults to know what a cut-short reset may
+// leave. The other tests type the paths out themselves, so that a slip here shows.
 #pragma once
 
 #include <array>

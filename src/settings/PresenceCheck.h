@@ -9,8 +9,9 @@
 
 namespace lreset {
 
-// Appends "Database found" when the key opens; a failure of that append is dropped. Otherwise
-// appends "Database not found" and switches `reinit` off; failures there leave the call.
-void runPresenceCheck(Hive& hive, MessageLog& log, EnableSwitch& reinit);
+// Appends kDatabaseFound when the key opens; a failure of that append is dropped. Otherwise
+// appends kDatabaseNotFound and switches `reinit` off; failures there leave the call. Returns
+// whether the key opened, whatever became of the line.
+bool runPresenceCheck(Hive& hive, MessageLog& log, EnableSwitch& reinit);
 
 }  // namespace lreset

@@ -10,15 +10,22 @@
 namespace lreset {
 namespace {
 
-// Writes one key's defaults and reports it. Any failure here costs only this key's line: the
+// A stage is reported done only once its line is in the log, so that the report and the log
+// never disagree.
+void logDone(MessageLog& log, ResetReport& report, ResetStage stage) {
+    log.append(resetLine(stage));
+    report.markDone(stage);
+}
+
+// Writes one key's defaults and reports it. Any failure here costs only this key's stage: the
 // reset goes on with the next key, as a half-written key is still better than none.
 void writeDefaults(TRegistry& registry, std::span<const lyrano::DefaultValue> defaults,
-                   MessageLog& log, std::string_view doneLine) {
+                   MessageLog& log, ResetReport& report, ResetStage stage) {
     try {
         for (const auto& entry : defaults) {
             registry.WriteInteger(entry.name, entry.value);
         }
-        log.append(doneLine);
+        logDone(log, report, stage);
         registry.CloseKey();
     } catch (...) {
     }
@@ -26,29 +33,40 @@ void writeDefaults(TRegistry& registry, std::span<const lyrano::DefaultValue> de
 
 }  // namespace
 
-void runResetProcedure(Hive& hive, MessageLog& log, Prompt& prompt) {
+std::optional<ResetStage> ResetReport::firstMissing() const {
+    for (std::size_t i = 0; i < done_.size(); ++i) {
+        if (!done_[i]) {
+            return static_cast<ResetStage>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+ResetReport runResetProcedure(Hive& hive, MessageLog& log, Prompt& prompt) {
+    ResetReport report;
     if (prompt.ask(kResetWarningText, kResetWarningCaption, kResetWarningFlags) != kIdOk) {
-        return;
+        return report;
     }
     TRegistry registry(hive);
     registry.setRootKey(kHkeyCurrentUser);
 
     registry.DeleteKey(lyrano::kMainKey);
     registry.CreateKey(lyrano::kMainKey);
-    log.append("Lyro recreated ... done");
+    logDone(log, report, ResetStage::kLyroRecreated);
 
     registry.DeleteKey(lyrano::kDirKey);
     registry.CreateKey(lyrano::kDirKey);
-    log.append("Ldir/Dir recreated ... done");
+    logDone(log, report, ResetStage::kDirRecreated);
 
     if (registry.OpenKey(lyrano::kMainKey, true)) {
-        writeDefaults(registry, lyrano::kMainDefaults, log, "Lyro init done");
+        writeDefaults(registry, lyrano::kMainDefaults, log, report, ResetStage::kLyroInit);
     }
     if (registry.OpenKey(lyrano::kSizePosKey, true)) {
-        writeDefaults(registry, lyrano::kSizePosDefaults, log, "Ldir\\SizePos reinit done");
+        writeDefaults(registry, lyrano::kSizePosDefaults, log, report, ResetStage::kSizePosReinit);
     }
     registry.CloseKey();
-    log.append("All done");
+    logDone(log, report, ResetStage::kAllDone);
+    return report;
 }
 
 }  // namespace lreset

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Exception.h"
+#include "ExpectedLog.h"
 #include "FaultyHive.h"
 #include "HiveProbe.h"
 #include "PresenceCheck.h"
@@ -18,6 +20,7 @@
 namespace lreset {
 namespace {
 
+using testing::expectedLog;
 using testing::FaultyHive;
 using testing::HiveProbe;
 using Lines = std::vector<std::string>;
@@ -26,8 +29,6 @@ constexpr const char* kLyro = "\\Software\\Lyrano\\Lyro";
 constexpr const char* kDir = "\\Software\\Lyrano\\Ldir\\Dir";
 constexpr const char* kSizePos = "\\Software\\Lyrano\\Ldir\\SizePos";
 
-const Lines kFullRun = {"Lyro recreated ... done", "Ldir/Dir recreated ... done", "Lyro init done",
-                        "Ldir\\SizePos reinit done", "All done"};
 const Lines kLyroDefaults = {"Top=dword:0",      "Left=dword:0",     "Width=dword:559",
                              "Height=dword:364", "pTop=dword:0",     "pLeft=dword:0",
                              "pWidth=dword:760", "pHeight=dword:515"};
@@ -64,11 +65,11 @@ struct Switch : EnableSwitch {
 
 class OperationsTest : public ::testing::Test {
   protected:
-    void reset(Hive& hive, int answer = kIdOk) {
+    ResetReport reset(Hive& hive, int answer = kIdOk) {
         ScriptedPrompt prompt(answer);
-        runResetProcedure(hive, log_, prompt);
+        return runResetProcedure(hive, log_, prompt);
     }
-    void reset() { reset(hive_); }
+    ResetReport reset() { return reset(hive_); }
 
     testing::TempFolder folder_;
     SqliteHive hive_{folder_ / "hkcu.sqlite"};
@@ -92,15 +93,15 @@ TEST_F(OperationsTest, AnyAnswerButOkChangesNothing) {
     probe_.setDword(kLyro, "Top", 42);
     const Lines before = probe_.dump("\\Software");
     for (const int answer : {kIdCancel, 0, 7}) {
-        reset(hive_, answer);
+        EXPECT_EQ(reset(hive_, answer).firstMissing(), ResetStage::kLyroRecreated);
     }
     EXPECT_TRUE(log_.lines.empty());
     EXPECT_EQ(probe_.dump("\\Software"), before);
 }
 
 TEST_F(OperationsTest, AResetOnAnEmptyHiveBuildsEveryKey) {
-    reset();
-    EXPECT_EQ(log_.lines, kFullRun);
+    EXPECT_EQ(reset().firstMissing(), std::nullopt);
+    EXPECT_EQ(log_.lines, expectedLog());
     EXPECT_EQ(probe_.values(kLyro), kLyroDefaults);
     EXPECT_TRUE(probe_.subkeys(kLyro).empty());
     EXPECT_TRUE(probe_.values(kDir).empty());
@@ -119,7 +120,7 @@ TEST_F(OperationsTest, AResetClearsLyroAndDirAndKeepsWhatElseLyranoStored) {
 
     reset();
 
-    EXPECT_EQ(log_.lines, kFullRun);
+    EXPECT_EQ(log_.lines, expectedLog());
     EXPECT_EQ(probe_.values(kLyro), kLyroDefaults);
     EXPECT_TRUE(probe_.subkeys(kLyro).empty());
     EXPECT_TRUE(probe_.values(kDir).empty());
@@ -165,65 +166,55 @@ void PrintTo(const Fault& fault, std::ostream* out) {
 
 class ResetFaultTest : public OperationsTest, public ::testing::WithParamInterface<Fault> {};
 
-TEST_P(ResetFaultTest, LogsAndLeavesWhatTheFailureAllows) {
+TEST_P(ResetFaultTest, LogsReportsAndLeavesWhatTheFailureAllows) {
     const Fault& fault = GetParam();
     probe_.setDword(kSizePos, "Keep", 9);
     FaultyHive faulty(hive_);
     faulty.failWhen(fault.call, fault.suffix, RegStatus::kAccessDenied, fault.skip);
     std::string raised;
+    std::optional<ResetReport> report;
     try {
-        reset(faulty);
+        report = reset(faulty);
     } catch (const Exception& e) {
         raised = e.Message();
     }
     EXPECT_EQ(raised, fault.raised ? fault.raised : "");
     EXPECT_EQ(log_.lines, fault.expectedLog);
+    // A run that ends normally reports done exactly the stages whose lines it logged.
+    ASSERT_EQ(report.has_value(), fault.raised == nullptr);
+    if (report) {
+        Lines reported;
+        for (std::size_t i = 0; i < kResetStageCount; ++i) {
+            if (const auto stage = static_cast<ResetStage>(i); report->done(stage)) {
+                reported.push_back(testing::expectedLine(stage));
+            }
+        }
+        EXPECT_EQ(reported, log_.lines) << "the stages reported done, as their lines";
+    }
 }
+
+using enum ResetStage;
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ResetFaultTest,
-    ::testing::Values(Fault{"CreateLyro",
-                            FaultyHive::Call::kCreate,
-                            "Lyro",
-                            0,
-                            {},
-                            "Echec à la création de la clé \\Software\\Lyrano\\Lyro"},
-                      Fault{"CreateDir",
-                            FaultyHive::Call::kCreate,
-                            "Dir",
-                            0,
-                            {"Lyro recreated ... done"},
-                            "Echec à la création de la clé \\Software\\Lyrano\\Ldir\\Dir"},
-                      Fault{"OpenLyro",
-                            FaultyHive::Call::kCreate,
-                            "Lyro",
-                            1,
-                            {"Lyro recreated ... done", "Ldir/Dir recreated ... done",
-                             "Ldir\\SizePos reinit done", "All done"},
-                            nullptr},
-                      Fault{"FirstWriteOfLyro",
-                            FaultyHive::Call::kSetValue,
-                            "Top",
-                            0,
-                            {"Lyro recreated ... done", "Ldir/Dir recreated ... done",
-                             "Ldir\\SizePos reinit done", "All done"},
-                            nullptr},
-                      Fault{"OpenSizePos",
-                            FaultyHive::Call::kCreate,
-                            "SizePos",
-                            0,
-                            {"Lyro recreated ... done", "Ldir/Dir recreated ... done",
-                             "Lyro init done", "All done"},
-                            nullptr},
-                      Fault{"LastWriteOfSizePos",
-                            FaultyHive::Call::kSetValue,
-                            "Height",
-                            1,
-                            {"Lyro recreated ... done", "Ldir/Dir recreated ... done",
-                             "Lyro init done", "All done"},
-                            nullptr},
-                      Fault{"DeleteOfLyro", FaultyHive::Call::kDelete, "Lyro", 0, kFullRun,
-                            nullptr}),
+    ::testing::Values(
+        Fault{"CreateLyro",
+              FaultyHive::Call::kCreate,
+              "Lyro",
+              0,
+              {},
+              "Echec à la création de la clé \\Software\\Lyrano\\Lyro"},
+        Fault{"CreateDir", FaultyHive::Call::kCreate, "Dir", 0, expectedLog({kLyroRecreated}),
+              "Echec à la création de la clé \\Software\\Lyrano\\Ldir\\Dir"},
+        Fault{"OpenLyro", FaultyHive::Call::kCreate, "Lyro", 1,
+              expectedLog({kLyroRecreated, kDirRecreated, kSizePosReinit, kAllDone}), nullptr},
+        Fault{"FirstWriteOfLyro", FaultyHive::Call::kSetValue, "Top", 0,
+              expectedLog({kLyroRecreated, kDirRecreated, kSizePosReinit, kAllDone}), nullptr},
+        Fault{"OpenSizePos", FaultyHive::Call::kCreate, "SizePos", 0,
+              expectedLog({kLyroRecreated, kDirRecreated, kLyroInit, kAllDone}), nullptr},
+        Fault{"LastWriteOfSizePos", FaultyHive::Call::kSetValue, "Height", 1,
+              expectedLog({kLyroRecreated, kDirRecreated, kLyroInit, kAllDone}), nullptr},
+        Fault{"DeleteOfLyro", FaultyHive::Call::kDelete, "Lyro", 0, expectedLog(), nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(OperationsTest, AFailedWriteLeavesTheValuesBeforeItAndNoneAfter) {
@@ -246,7 +237,7 @@ TEST_F(OperationsTest, AFailingLogOutsideTheWritesLeavesTheReset) {
 
 TEST_F(OperationsTest, PresenceCheckCreatesAMissingKeyEmptyAndFindsIt) {
     Switch reinit;
-    runPresenceCheck(hive_, log_, reinit);
+    EXPECT_TRUE(runPresenceCheck(hive_, log_, reinit));
     EXPECT_EQ(log_.lines, Lines{"Database found"});
     EXPECT_TRUE(reinit.enabled);
     EXPECT_TRUE(probe_.values(kLyro).empty());
@@ -258,7 +249,7 @@ TEST_F(OperationsTest, PresenceCheckLeavesAnExistingKeyAsItWas) {
     probe_.create(std::string(kLyro) + "\\Child");
     const Lines before = probe_.dump("\\Software");
     Switch reinit;
-    runPresenceCheck(hive_, log_, reinit);
+    EXPECT_TRUE(runPresenceCheck(hive_, log_, reinit));
     EXPECT_EQ(log_.lines, Lines{"Database found"});
     EXPECT_EQ(probe_.dump("\\Software"), before);
 }
@@ -267,7 +258,7 @@ TEST_F(OperationsTest, PresenceCheckOfAKeyWithoutAllRightsDisablesReinit) {
     probe_.create(kLyro);
     probe_.setRights(kLyro, kKeyRead);
     Switch reinit;
-    runPresenceCheck(hive_, log_, reinit);
+    EXPECT_FALSE(runPresenceCheck(hive_, log_, reinit));
     EXPECT_EQ(log_.lines, Lines{"Database not found"});
     EXPECT_FALSE(reinit.enabled);
 }
@@ -277,7 +268,7 @@ TEST_F(OperationsTest, PresenceCheckOnAnUnusableHiveSaysNotFound) {
     std::ofstream(file) << "not a hive";
     SqliteHive junk(file);
     Switch reinit;
-    runPresenceCheck(junk, log_, reinit);
+    EXPECT_FALSE(runPresenceCheck(junk, log_, reinit));
     EXPECT_EQ(log_.lines, Lines{"Database not found"});
     EXPECT_FALSE(reinit.enabled);
 }
@@ -285,7 +276,9 @@ TEST_F(OperationsTest, PresenceCheckOnAnUnusableHiveSaysNotFound) {
 TEST_F(OperationsTest, PresenceCheckDropsAFailedFoundLineButNotANotFoundOne) {
     Switch reinit;
     log_.failNext = true;
-    EXPECT_NO_THROW(runPresenceCheck(hive_, log_, reinit));
+    bool found = false;
+    EXPECT_NO_THROW(found = runPresenceCheck(hive_, log_, reinit));
+    EXPECT_TRUE(found) << "the key opened, though its line was lost";
     EXPECT_TRUE(log_.lines.empty());
     EXPECT_TRUE(reinit.enabled);
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ToolCommands.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "KeyPath.h"
 #include "KeyRights.h"
 #include "KeyTree.h"
+#include "LyranoSettings.h"
 #include "OpenedKey.h"
 #include "PresenceCheck.h"
 #include "RegApply.h"
@@ -32,34 +32,23 @@ namespace {
 // Texts longer than this are not .reg files anyone means to import.
 constexpr std::size_t kMaxImportBytes = std::size_t{256} << 20;
 
-// The lines of a reset that went through, in the order the reset appends them.
-constexpr std::array<std::string_view, 5> kResetLines = {
-    "Lyro recreated ... done", "Ldir/Dir recreated ... done", "Lyro init done",
-    "Ldir\\SizePos reinit done", "All done"};
-
 // The presence check switches the window's REINIT button off when it finds no settings. The
-// tool has no window: the "Database not found" line the check writes is all it shows.
+// tool has no window: the kDatabaseNotFound line the check writes is all it shows.
 class NoSwitch final : public EnableSwitch {
   public:
     void setEnabled(bool) override {}
 };
 
 // A message log that prints each line as soon as it is appended, so that a reset interrupted
-// by a failure still shows how far it got, and keeps the lines to judge the outcome by.
+// by a failure still shows how far it got.
 class PrintedLog final : public MessageLog {
   public:
     explicit PrintedLog(std::ostream& out) : out_(out) {}
 
-    void append(std::string_view line) override {
-        lines_.emplace_back(line);
-        out_ << line << '\n' << std::flush;
-    }
-
-    const std::vector<std::string>& lines() const { return lines_; }
+    void append(std::string_view line) override { out_ << line << '\n' << std::flush; }
 
   private:
     std::ostream& out_;
-    std::vector<std::string> lines_;
 };
 
 // "value "NAME"" or "default value", for messages.
@@ -399,13 +388,12 @@ int checkCommand(const ToolRequest& request, ToolStreams& io) {
     FailureWatchHive watched(*hive);
     PrintedLog log(io.out);
     NoSwitch reinit;
-    runPresenceCheck(watched, log, reinit);
-    const bool found = log.lines() == std::vector<std::string>{"Database found"};
+    const bool found = runPresenceCheck(watched, log, reinit);
     flushOutput(io.out, found ? 0 : 1);
     if (!found) {
         const auto failure = watched.lastFailure();
         throw CommandFailure{
-            "\\Software\\Lyrano\\Lyro cannot be had with all rights" +
+            std::string(lyrano::kMainKey) + " cannot be had with all rights" +
             (failure ? ": " + std::string(describe(failure->status)) : std::string())};
     }
     return 0;
@@ -427,23 +415,21 @@ int resetCommand(const ToolRequest& request, ToolStreams& io) {
         const auto failure = watched.lastFailure();
         return failure ? ": " + std::string(describe(failure->status)) : std::string();
     };
+    ResetReport report;
     try {
-        runResetProcedure(watched, log, confirmed);
+        report = runResetProcedure(watched, log, confirmed);
     } catch (const Exception& e) {
         flushOutput(io.out, 1);
         throw CommandFailure{"reset failed: " + e.Message() + why()};
     }
     flushOutput(io.out, 0);
     // A stage whose key could not be opened is skipped without a word, and one whose writes
-    // failed is cut short the same way: only the missing line tells.
-    const std::vector<std::string>& lines = log.lines();
-    for (std::size_t i = 0; i < kResetLines.size(); ++i) {
-        if (i >= lines.size() || lines[i] != kResetLines[i]) {
-            const auto failure = watched.lastFailure();
-            const bool skipped = failure && failure->opening;
-            throw CommandFailure{"reset incomplete: the stage \"" + std::string(kResetLines[i]) +
-                                 "\" " + (skipped ? "was skipped" : "failed") + why()};
-        }
+    // failed is cut short the same way: the report says which, the hive's last failure why.
+    if (const std::optional<ResetStage> missing = report.firstMissing()) {
+        const auto failure = watched.lastFailure();
+        const bool skipped = failure && failure->opening;
+        throw CommandFailure{"reset incomplete: the stage \"" + std::string(resetLine(*missing)) +
+                             "\" " + (skipped ? "was skipped" : "failed") + why()};
     }
     return 0;
 }

@@ -103,7 +103,7 @@ int TApplication::MessageBox(const QString& text, const QString& caption, std::u
     return box.clickedButton() == ok ? lreset::kIdOk : lreset::kIdCancel;
 }
 
-void TApplication::RunHandler(const std::function<void()>& handler) {
+void TApplication::runHandler(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& failure) {

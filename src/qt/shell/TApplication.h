@@ -59,7 +59,7 @@ class TApplication : public QApplication {
     // Runs an event handler that a widget calls from inside its own event handling, such as
     // a button's click. Qt's widgets are built without exception support, so a failure must
     // not travel back through them: it is handled here, exactly as notify handles one.
-    static void RunHandler(const std::function<void()>& handler);
+    static void runHandler(const std::function<void()>& handler);
 
     bool notify(QObject* receiver, QEvent* event) override;
 

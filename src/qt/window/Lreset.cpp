@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextDocument>
-#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -21,6 +20,7 @@
 #include "FrameMargins.h"
 #include "MemoLog.h"
 #include "PresenceCheck.h"
+#include "ProductTexts.h"
 #include "ResetProcedure.h"
 #include "TApplication.h"
 #include "WidgetSwitch.h"
@@ -31,12 +31,6 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr int kWallpaperIndex = 0;
-
-constexpr std::array<std::string_view, 3> kAboutLines{
-    "Version 1.0",
-    "Reinit the Lyrano registries in case of problems",
-    "Reinitialise les registres de Lyrano en cas de problemes",
-};
 
 // A window whose artwork cannot be read is not shown at all: its construction fails.
 QImage pictureOrRaise(const QString& path) {
@@ -98,7 +92,7 @@ TForm1::TForm1(lreset::Hive& hive, lreset::Prompt* prompt, QWidget* parent)
     // A failure that a click handler lets out goes to the application's failure display.
     const auto wire = [this](TCoolBtn* button, void (TForm1::*handler)()) {
         connect(button, &QAbstractButton::clicked, this, [this, handler] {
-            TApplication::RunHandler([this, handler] { (this->*handler)(); });
+            TApplication::runHandler([this, handler] { (this->*handler)(); });
         });
     };
     wire(Reinit, &TForm1::ReinitClick);
@@ -131,7 +125,7 @@ void TForm1::ReinitClick() {
 }
 
 void TForm1::CoolBtn1Click() {
-    for (const std::string_view line : kAboutLines) {
+    for (const std::string_view line : lreset::kAboutLines) {
         log_->append(line);
     }
 }
@@ -157,7 +151,7 @@ void TForm1::schedulePaintCheck() {
         this,
         [this] {
             paintCheckPending_ = false;
-            TApplication::RunHandler([this] { FormPaint(); });
+            TApplication::runHandler([this] { FormPaint(); });
         },
         Qt::QueuedConnection);
 }

@@ -145,7 +145,7 @@ void TCoolBtn::draw(HDC target, const RECT& bounds, bool pressed, bool focused) 
 
 void TCoolBtn::click() {
     if (OnClick && Enabled()) {
-        TApplication::Guard(OnClick);
+        TApplication::runHandler(OnClick);
     }
 }
 

@@ -39,7 +39,7 @@ class TCoolBtn : public TWinControl {
     TColor FontColor = clWindowText;
     int ShadowSize = 1;
     unsigned Options = 0;
-    // Runs on a click, through TApplication::Guard.
+    // Runs on a click, through TApplication::runHandler.
     std::function<void()> OnClick;
 
     std::wstring Caption() const;

@@ -114,7 +114,7 @@ LRESULT CALLBACK TCoolPanel::windowProc(HWND window, UINT message, WPARAM wParam
     }
     LRESULT result = 0;
     bool handled = false;
-    TApplication::Guard([&] {
+    TApplication::runHandler([&] {
         switch (message) {
             case WM_CLOSE:
                 // A child window may ask its parent to close; only the form closes.

@@ -217,7 +217,7 @@ LRESULT CALLBACK TApplication::windowProc(HWND window, UINT message, WPARAM wPar
         return DefWindowProcW(window, message, wParam, lParam);
     }
     LRESULT result = 0;
-    Guard([&] { result = self->handle(message, wParam, lParam); });
+    runHandler([&] { result = self->handle(message, wParam, lParam); });
     return result;
 }
 

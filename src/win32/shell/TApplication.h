@@ -6,9 +6,9 @@
 // ends Run.
 //
 // No C++ exception ever travels through a window procedure: each procedure runs its handlers
-// through Guard, which hands a failure to HandleException. There an lreset::EAbort is dropped
-// without a word and any other failure goes to the failure display (ShowException); the loop
-// then goes on with the next message.
+// through runHandler, which hands a failure to HandleException. There an lreset::EAbort is
+// dropped without a word and any other failure goes to the failure display (ShowException);
+// the loop then goes on with the next message.
 //
 // Everything here belongs to the GUI thread. One object per process, reachable as Application
 // while it lives.
@@ -89,7 +89,7 @@ class TApplication {
     // Runs `handler` and keeps every failure here (see HandleException); never throws. A
     // failure outside the std::exception family is shown with a text of its own.
     template <class Handler>
-    static void Guard(Handler&& handler) noexcept;
+    static void runHandler(Handler&& handler) noexcept;
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -119,7 +119,7 @@ void TApplication::CreateForm(Form*& reference, Args&&... args) {
 }
 
 template <class Handler>
-void TApplication::Guard(Handler&& handler) noexcept {
+void TApplication::runHandler(Handler&& handler) noexcept {
     try {
         handler();
     } catch (const std::exception& failure) {

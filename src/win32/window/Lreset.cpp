@@ -3,7 +3,6 @@
 
 #include <commctrl.h>
 
-#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "Exception.h"
 #include "MemoLog.h"
 #include "PresenceCheck.h"
+#include "ProductTexts.h"
 #include "ResetProcedure.h"
 #include "TApplication.h"
 #include "WindowClass.h"
@@ -28,12 +28,6 @@ constexpr int kHintDelayMs = 500;
 constexpr int kHintShownMs = 2500;
 // Posted by the first paint: the buttons' hints are made once the window is up.
 constexpr UINT kAddHints = WM_APP + 0x100;
-
-constexpr std::array<std::string_view, 3> kAboutLines{
-    "Version 1.0",
-    "Reinit the Lyrano registries in case of problems",
-    "Reinitialise les registres de Lyrano en cas de problemes",
-};
 
 }  // namespace
 
@@ -145,7 +139,7 @@ void TForm1::ReinitClick() {
 }
 
 void TForm1::CoolBtn1Click() {
-    for (const std::string_view line : kAboutLines) {
+    for (const std::string_view line : lreset::kAboutLines) {
         log_->append(line);
     }
 }
@@ -214,7 +208,7 @@ LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LP
         return DefWindowProcW(window, message, wParam, lParam);
     }
     LRESULT result = 0;
-    TApplication::Guard([&] { result = self->handle(message, wParam, lParam); });
+    TApplication::runHandler([&] { result = self->handle(message, wParam, lParam); });
     return result;
 }
 

@@ -9,11 +9,14 @@
 #include <QStyle>
 #include <QtTest>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CoolBtn.h"
 #include "CoolImages.h"
 #include "CoolMemo.h"
 #include "CoolPanel.h"
+#include "ExpectedLog.h"
 #include "FormFixture.h"
 #include "Lreset.h"
 #include "ResetProcedure.h"
@@ -42,13 +45,15 @@ const QStringList kAbout = {
     QStringLiteral("Reinitialise les registres de Lyrano en cas de problemes"),
 };
 
-const QStringList kFullReset = {
-    QStringLiteral("Lyro recreated ... done"),
-    QStringLiteral("Ldir/Dir recreated ... done"),
-    QStringLiteral("Lyro init done"),
-    QStringLiteral("Ldir\\SizePos reinit done"),
-    QStringLiteral("All done"),
-};
+QStringList toQStringList(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const std::string& line : lines) {
+        list << QString::fromStdString(line);
+    }
+    return list;
+}
+
+const QStringList kFullReset = toQStringList(lreset::testing::expectedLog());
 
 int channelDistance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "ExpectedLog.h"
 #include "TempFolder.h"
 
 namespace {
@@ -106,10 +107,6 @@ const std::string kLyranoAfter =
     "\"pHeight\"=dword:00000203\n"
     "\n";
 
-const std::string kResetLines =
-    "Lyro recreated ... done\nLdir/Dir recreated ... done\nLyro init done\n"
-    "Ldir\\SizePos reinit done\nAll done\n";
-
 TEST_F(LyranoRegBinary, ResetPutsLyranosKeysBackAndKeepsTheRest) {
     std::ofstream(dir_.path() / "before.reg") << kLyranoBefore;
     const Outcome imported = run("import '" + (dir_.path() / "before.reg").string() + "'");
@@ -117,7 +114,7 @@ TEST_F(LyranoRegBinary, ResetPutsLyranosKeysBackAndKeepsTheRest) {
 
     const Outcome reset = run("reset --yes");
     EXPECT_EQ(reset.status, 0) << reset.err;
-    EXPECT_EQ(reset.out, kResetLines);
+    EXPECT_EQ(reset.out, lreset::testing::printed(lreset::testing::expectedLog()));
     EXPECT_EQ(reset.err, "");
 
     const Outcome exported = run("export '\\Software\\Lyrano'");

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ExpectedLog.h"
 #include "LyranoReg.h"
 #include "ReadOnlyMedium.h"
 #include "ResetProcedure.h"
@@ -43,9 +44,7 @@ const std::string kFixtureExport = kHeader +
 const std::string kRecentExport =
     kHeader + "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro\\Recent]\n@=\"a.txt\"\n\n";
 
-const std::string kResetLines =
-    "Lyro recreated ... done\nLdir/Dir recreated ... done\nLyro init done\n"
-    "Ldir\\SizePos reinit done\nAll done\n";
+const std::string kResetLines = testing::printed(testing::expectedLog());
 const std::string kAfterResetOfNothing =
     kHeader +
     "[HKEY_CURRENT_USER\\Software]\n\n"
@@ -565,9 +564,12 @@ INSTANTIATE_TEST_SUITE_P(
              {{"reset", "--yes"}, {"restrict", "\\Software\\Lyrano\\Ldir\\SizePos"}},
              {"reset", "--yes"},
              1,
-             "Lyro recreated ... done\nLdir/Dir recreated ... done\nLyro init done\nAll done\n",
-             "lyrano-reg: reset incomplete: the stage \"Ldir\\SizePos reinit done\" was "
-             "skipped: access is denied\n"}),
+             testing::printed(testing::expectedLog({ResetStage::kLyroRecreated,
+                                                    ResetStage::kDirRecreated,
+                                                    ResetStage::kLyroInit, ResetStage::kAllDone})),
+             "lyrano-reg: reset incomplete: the stage \"" +
+                 testing::expectedLine(ResetStage::kSizePosReinit) +
+                 "\" was skipped: access is denied\n"}),
     [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(

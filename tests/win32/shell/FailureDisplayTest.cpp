@@ -95,7 +95,7 @@ class FailureDisplayTest : public ::testing::TestWithParam<FailureCase> {
 };
 
 TEST_P(FailureDisplayTest, AFailureLeavingAHandlerIsShownUnderTheTitleWithAStopIconAndOk) {
-    TApplication::Guard([] { throw lreset::Exception(GetParam().message); });
+    TApplication::runHandler([] { throw lreset::Exception(GetParam().message); });
     ASSERT_EQ(boxes_.size(), 1u);
     const SeenBox& box = boxes_.front();
     EXPECT_EQ(box.caption, L"lreset");
@@ -125,7 +125,7 @@ TEST(FailureDisplaySilence, AnEAbortShowsNothing) {
     std::vector<SeenBox> boxes;
     seenBoxes = &boxes;
     const HHOOK hook = SetWindowsHookExW(WH_CBT, &watchBoxes, nullptr, GetCurrentThreadId());
-    TApplication::Guard([] { throw lreset::EAbort("Operation aborted"); });
+    TApplication::runHandler([] { throw lreset::EAbort("Operation aborted"); });
     UnhookWindowsHookEx(hook);
     seenBoxes = nullptr;
     EXPECT_TRUE(boxes.empty());

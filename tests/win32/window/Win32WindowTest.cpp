@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectedLog.h"
 #include "HiveProbe.h"
 #include "Lreset.h"
 #include "MessagePump.h"
@@ -31,8 +32,6 @@ constexpr const char* kLyro = "\\Software\\Lyrano\\Lyro";
 
 const Lines kAbout = {"Version 1.0", "Reinit the Lyrano registries in case of problems",
                       "Reinitialise les registres de Lyrano en cas de problemes"};
-const Lines kFullRun = {"Lyro recreated ... done", "Ldir/Dir recreated ... done", "Lyro init done",
-                        "Ldir\\SizePos reinit done", "All done"};
 const Lines kLyroDefaults = {"Top=dword:0",      "Left=dword:0",     "Width=dword:559",
                              "Height=dword:364", "pTop=dword:0",     "pLeft=dword:0",
                              "pWidth=dword:760", "pHeight=dword:515"};
@@ -208,7 +207,8 @@ TEST_F(Win32WindowTest, ReinitAnsweredOkResetsTheRegistryAndLogsEachStage) {
     prompt_.answer = kIdOk;
     click(*window.Reinit);
     Lines expected = {"Database found"};
-    expected.insert(expected.end(), kFullRun.begin(), kFullRun.end());
+    const Lines run = testing::expectedLog();
+    expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(lines(), expected);
     // Wine's registry lists values by name.
     EXPECT_EQ(sorted(probe_.values(kLyro)), sorted(kLyroDefaults));
