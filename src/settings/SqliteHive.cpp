@@ -6,10 +6,11 @@
 // keeps the order in which a key's values were created (it only grows, gaps are allowed). Every
 // name is stored as first written and, beside it, in its folded form, which carries the uniqueness
 // and the sort order. A deleted key's id is not given to another key (AUTOINCREMENT), so a handle
-// whose row has gone knows its key was deleted. An undone batch is the exception: its rollback
-// takes back SQLite's count of ids too, so the ids of the keys it made are given out again, and
-// the handles on those keys go with it (dropHandlesAbove). Each key counts its subkeys, so that
-// enumerating from either end costs the same whatever the key holds.
+// whose row has gone knows its key was deleted. An undone change is the exception: its rollback
+// takes back SQLite's count of ids too, and the ids of the keys it made go to the next new keys.
+// A call that is undone has handed out no handle; the handles opened in an undone batch on the
+// keys it made go with it (dropHandlesAbove). Each key counts its subkeys, so that enumerating
+// from either end costs the same whatever the key holds.
 //
 // This file, in order:
 //   - opening: from the path to a connection ready for calls, refusing a file that is not ours,
