@@ -27,16 +27,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Hive.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "SqliteHiveFile.h"
+#include "SqliteStatements.h"
 
 namespace lreset {
 
@@ -79,15 +77,9 @@ class SqliteHive : public Hive {
     bool readOnly() const override { return readOnly_; }
 
   private:
-    class Query;
+    using Sql = SqliteStatements::Sql;
+    using Query = SqliteStatements::Query;
     class Transaction;
-    struct DbCloser {
-        void operator()(sqlite3* db) const;
-    };
-    struct StmtFinalizer {
-        void operator()(sqlite3_stmt* stmt) const;
-    };
-    using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
     struct OpenHandle {
         std::int64_t keyId;
@@ -112,47 +104,26 @@ class SqliteHive : public Hive {
         Stamp stamp;
         std::vector<std::string> items;
     };
-    // The file at the path: its device and inode, or none.
-    struct FileIdentity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        bool exists = false;
-        bool operator==(const FileIdentity&) const = default;
-    };
 
-  public:
-    // The statements a hive prepares once; public only so the file's helpers can name them.
-    enum class Sql : int;
-
-  private:
-    // Opening takes these steps in turn. Each returns whether the next may follow; one that
-    // refuses the file has already marked the hive unusable.
+    // Opening takes steps in turn (see SqliteHiveFile.h for those before the connection). Each
+    // returns whether the next may follow; one that refuses the file has already marked the
+    // hive unusable.
     void open();
-    static FileIdentity identityAt(const std::filesystem::path& path);
     // Opens the file afresh when the one at the path is no longer the one opened.
     void followFile();
-    // Makes sure there is a file to open: creates a new hive where there is none (createFile),
-    // refuses a folder, a pipe, a device or a path that cannot be reached.
-    bool reachFile();
-    bool createFile();
-    // Builds a whole new hive in `temporary`; false, with the reason, when any step fails.
-    bool buildFile(const std::filesystem::path& temporary, std::string* failure);
-    // Reads the SQLite header before SQLite touches the file, and refuses a file that is not
-    // an SQLite database of ours in our layout.
-    bool checkHeader();
     // Opens the connection, keeping a write-ahead log already there as a log for now.
     bool connect();
     // In one read of the file, refuses a layout other than ours that only the log shows, and
     // damaged pages, before anything is written to it.
     bool checkContents();
-    // Prepares every statement once, which also proves that the tables are ours.
+    // Prepares every statement, all at once, which also proves that the tables are ours.
     bool prepareStatements();
     // The one clean-up on refusal: lets go of the connection and says why for every call.
     void markUnusable(RegStatus status, std::string reason);
+    // Marks the hive unusable for `refusal`, if there is one; whether the file was accepted.
+    bool accepted(std::optional<hivefile::Refusal> refusal);
 
-    // The statement `which`, prepared on first use; a failure to prepare is thrown as an
-    // SqlFailure. query() wraps it for one use.
-    sqlite3_stmt* statement(Sql which);
+    // The statement `which`, prepared when the file was opened, for one use.
     Query query(Sql which);
     // Whether a call may go ahead: outside a batch, on the file at the path now; kSuccess, or
     // why the hive is unusable, or the failure that lost the open batch.
@@ -192,17 +163,20 @@ class SqliteHive : public Hive {
     RegStatus walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
                    std::int64_t* parent);
     std::size_t depthOf(std::int64_t id);
+    // Adds the key `name` below `parent` and counts it there; its id.
+    std::int64_t insertKey(std::int64_t parent, const std::string& name);
     HiveKey newHandle(std::int64_t keyId, RegAccess access);
 
     std::filesystem::path file_;
-    std::unique_ptr<sqlite3, DbCloser> db_;
-    std::unordered_map<int, StmtPtr> statements_;
+    SqliteConnection db_;
+    // Declared after db_, so that its statements go before the connection does.
+    SqliteStatements statements_;
     std::unordered_map<HiveKey, OpenHandle> handles_;
     HiveKey nextHandle_ = 0x100;
     bool readOnly_ = false;
     RegStatus unusableStatus_ = RegStatus::kSuccess;
     std::string unusableReason_;
-    FileIdentity opened_;
+    hivefile::FileIdentity opened_;
     std::uint64_t generation_ = 0;
     std::uint64_t writes_ = 0;
     // The last key id in use when each open batch began, outermost first.

@@ -21,6 +21,7 @@
 #include "ReadOnlyMedium.h"
 #include "RegStatusPrinter.h"
 #include "SqliteHive.h"
+#include "SqliteHiveFile.h"
 #include "TempFolder.h"
 
 namespace lreset {
@@ -307,6 +308,24 @@ TEST(HiveModesTest, ANewHiveAndItsFoldersArePrivateWhateverTheUmask) {
     }
     ::umask(saved);
     EXPECT_EQ(modeOf(folder.path()), folderMode) << "a folder already there keeps its mode";
+}
+
+// Two programs may make the user's first hive at the same moment. Each builds its own whole
+// under a temporary name; the first to link it into place wins, and the other's goes, with every
+// temporary file.
+TEST(FirstUseTest, ANewHiveIsLinkedIntoPlaceAndNeverOverAFileAlreadyThere) {
+    testing::TempFolder folder;
+    const fs::path file = folder / "hkcu.sqlite";
+    const auto made = hivefile::create(file);
+    ASSERT_FALSE(made) << made->reason;
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"hkcu.sqlite"});
+    const hivefile::FileIdentity first = hivefile::identityAt(file);
+
+    const auto late = hivefile::create(file);
+    EXPECT_FALSE(late) << late->reason;
+    EXPECT_EQ(hivefile::identityAt(file), first) << "the hive already there was replaced";
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"hkcu.sqlite"});
+    EXPECT_EQ(SqliteHive(file).unusableReason(), "");
 }
 
 TEST(CurrentFileTest, AHiveReplacedOrDeletedMeanwhileIsOpenedAfresh) {

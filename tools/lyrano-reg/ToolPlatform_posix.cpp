@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <utility>
 
+#include "FileDescriptor.h"
 #include "ShownText.h"
 #include "SqliteHive.h"
 #include "ToolPlatform.h"
@@ -16,26 +16,6 @@
 namespace lreset {
 
 namespace {
-
-// Closes a descriptor when it goes out of scope; close() reports a late write failure, which
-// the writer asks for itself.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 std::string systemReason(int error) {
     return std::strerror(error);
@@ -79,8 +59,8 @@ std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& f
 }
 
 FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
         return {"open", systemReason(errno)};
     }
     bytes->clear();
@@ -115,8 +95,8 @@ FileError writeWholeFile(const std::filesystem::path& file, std::string_view byt
         target += ".lyrano-reg-" + std::to_string(::getpid());
     }
     const int flags = O_WRONLY | O_CLOEXEC | (replace ? O_CREAT | O_EXCL : O_TRUNC);
-    Descriptor fd(::open(target.c_str(), flags, 0666));
-    if (fd.get() < 0) {
+    FileDescriptor fd(::open(target.c_str(), flags, 0666));
+    if (!fd.valid()) {
         return {"create", systemReason(errno)};
     }
     const auto fail = [&](int error) {
@@ -138,7 +118,8 @@ FileError writeWholeFile(const std::filesystem::path& file, std::string_view byt
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
-    if (::close(fd.release()) != 0) {
+    // close() reports a late write failure, which a writer must hear of.
+    if (!fd.close()) {
         return fail(errno);
     }
     if (replace && ::rename(target.c_str(), file.c_str()) != 0) {

@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: MIT
+// The settings hive's file apart from the hive's own connection: making a new one, looking at
+// what is at its path, and refusing a content that is not a hive of ours.
+#include "SqliteHiveFile.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "FileDescriptor.h"
+#include "SqliteHive.h"
+#include "SqliteStatements.h"
+
+namespace lreset::hivefile {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first bytes of an SQLite file, which say what it is before SQLite opens it.
+using Header = std::array<unsigned char, 100>;
+
+// The files SQLite keeps beside a database while it is open.
+const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+std::string errnoText(int error) {
+    return error == ENOSPC || error == EDQUOT ? "the disk is full" : std::strerror(error);
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+std::int32_t applicationIdOf(const Header& header) {
+    return static_cast<std::int32_t>(bigEndian32(&header[68]));
+}
+
+std::int32_t layoutVersionOf(const Header& header) {
+    return static_cast<std::int32_t>(bigEndian32(&header[60]));
+}
+
+std::string unknownLayout(std::int64_t version) {
+    return "has layout version " + std::to_string(version) +
+           ", which this lreset does not know (it reads version " +
+           std::to_string(SqliteHive::kSchemaVersion) + ")";
+}
+
+// What a file that is not a regular one is, for a person: a hive must be a plain file.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    return "not a plain file";
+}
+
+// --- Making a new hive ---
+
+// Makes the missing folders of `folder`, each private to the user whatever the umask: they
+// hold the user's settings. Folders already there keep their modes.
+bool makeFolders(const fs::path& folder, std::string* failure) {
+    if (folder.empty()) {
+        return true;
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return true;
+        }
+        *failure = folder.string() + " is not a folder";
+        return false;
+    }
+    if (folder.has_parent_path() && folder.parent_path() != folder &&
+        !makeFolders(folder.parent_path(), failure)) {
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *failure = "cannot create the folder " + folder.string() + ": " + errnoText(errno);
+        return false;
+    }
+    if (::chmod(folder.c_str(), 0700) != 0) {
+        *failure = "cannot make the folder " + folder.string() + " private: " + errnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+// Writes what the file `path` holds to the disk. The folder is synced the same way, so that the
+// new name survives a power cut.
+bool syncPath(const fs::path& path, int flags, std::string* failure) {
+    FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+    if (!fd.valid()) {
+        *failure = "cannot open " + path.string() + " to sync it: " + errnoText(errno);
+        return false;
+    }
+    const bool synced = ::fsync(fd.get()) == 0;
+    const int syncError = errno;
+    const bool closed = fd.close();
+    if (!synced || !closed) {
+        *failure = "cannot write " + path.string() +
+                   " to the disk: " + errnoText(synced ? errno : syncError);
+        return false;
+    }
+    return true;
+}
+
+void removeWithCompanions(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    for (const char* suffix : kCompanionSuffixes) {
+        fs::remove(fs::path(file.string() + suffix), ignored);
+    }
+}
+
+// The file exists, private, before SQLite opens it; its journal files take its mode.
+bool createPrivateFile(const fs::path& temporary, std::string* failure) {
+    FileDescriptor fd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid()) {
+        *failure = errnoText(errno);
+        return false;
+    }
+    const bool private_ = ::fchmod(fd.get(), 0600) == 0;
+    const int modeError = errno;
+    if (!fd.close() || !private_) {
+        *failure = errnoText(private_ ? errno : modeError);
+        return false;
+    }
+    return true;
+}
+
+// Writes a new hive's tables into `temporary` through SQLite and closes it.
+bool writeTables(const fs::path& temporary, std::string* failure) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(temporary.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    SqliteConnection db(raw);
+    if (rc == SQLITE_OK) {
+        rc = writeSchema(db.get());
+    }
+    if (rc != SQLITE_OK) {
+        *failure = plainWords(db.get(), rc);
+        return false;
+    }
+    // Closing empties the log into the file; a close that fails has not.
+    rc = sqlite3_close(db.release());
+    if (rc != SQLITE_OK) {
+        *failure = plainWords(rc, 0);
+        return false;
+    }
+    return true;
+}
+
+bool leftNoCompanion(const fs::path& temporary, std::string* failure) {
+    for (const char* suffix : kCompanionSuffixes) {
+        std::error_code ec;
+        if (fs::exists(fs::path(temporary.string() + suffix), ec) || ec) {
+            *failure = "SQLite left its " + std::string(suffix + 1) + " file behind";
+            return false;
+        }
+    }
+    return true;
+}
+
+// SQLite may finish the switch to a log only while closing, and a close does not report a
+// failure to do so: the file itself says whether everything is in it.
+bool reachedDiskWhole(const fs::path& temporary) {
+    Header header{};
+    const FileDescriptor in(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    const bool read = in.valid() && ::read(in.get(), header.data(), header.size()) ==
+                                        static_cast<ssize_t>(header.size());
+    return read && header[18] == 2 && header[19] == 2 &&
+           applicationIdOf(header) == SqliteHive::kApplicationId &&
+           layoutVersionOf(header) == SqliteHive::kSchemaVersion;
+}
+
+// Builds a whole new hive in `temporary`; false, with the reason, when any step fails.
+bool buildFile(const fs::path& temporary, std::string* failure) {
+    if (!createPrivateFile(temporary, failure) || !writeTables(temporary, failure) ||
+        !leftNoCompanion(temporary, failure) || !syncPath(temporary, O_RDONLY, failure)) {
+        return false;
+    }
+    if (!reachedDiskWhole(temporary)) {
+        *failure = "it did not reach the disk whole: the disk is full or failing";
+        return false;
+    }
+    return true;
+}
+
+// Gives the whole hive in `temporary` the name `file`, unless something appeared there
+// meanwhile, and lets go of the temporary name.
+std::error_code linkIntoPlace(const fs::path& temporary, const fs::path& file) {
+    std::error_code ec;
+    fs::create_hard_link(temporary, file, ec);
+    // (symlink_status: a link that leads nowhere is still something not to replace.)
+    if (ec && !fs::exists(fs::symlink_status(file))) {
+        // A file system without hard links: a plain rename, which might replace a hive that
+        // appeared meanwhile, is still better than no hive at all, so only do it if none did.
+        fs::rename(temporary, file, ec);
+    }
+    removeWithCompanions(temporary);
+    return ec;
+}
+
+// --- Looking at what is there ---
+
+std::optional<Refusal> cannotRead(int error) {
+    return Refusal{RegStatus::kHiveIoFailed, "cannot be read: " + errnoText(error)};
+}
+
+// Reads from `fd` until `header` is full or the file ends; *got receives how much it read.
+std::optional<Refusal> readHeader(int fd, Header* header, std::size_t* got) {
+    *got = 0;
+    while (*got < header->size()) {
+        const ssize_t n = ::read(fd, header->data() + *got, header->size() - *got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return cannotRead(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        *got += static_cast<std::size_t>(n);
+    }
+    return std::nullopt;
+}
+
+// Opens `file` without waiting and reads its header, refusing what is not a plain file. Its type
+// is checked on what was opened: a named pipe or a device at the path must not hang lreset.
+std::optional<Refusal> readPlainFile(const fs::path& file, Header* header, std::size_t* got) {
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return cannotRead(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        return cannotRead(errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return Refusal{RegStatus::kHiveCorrupt,
+                       std::string("is ") + kindOf(st.st_mode) + ", not a settings hive"};
+    }
+    return readHeader(fd.get(), header, got);
+}
+
+// --- Refusing a content ---
+
+// Refuses a layout other than ours, as SQLite sees the file within the read in progress. The
+// header read before is the file's; a newer lreset's change of layout may still be in the log,
+// where only SQLite sees it. (A file that cannot be read that far is left to the check of its
+// pages, which says why.)
+std::optional<Refusal> loggedVersionRefusal(sqlite3* db) {
+    const auto loggedVersion = pragmaValue(db, "user_version");
+    if (loggedVersion && *loggedVersion != SqliteHive::kSchemaVersion) {
+        return Refusal{RegStatus::kHiveCorrupt, unknownLayout(*loggedVersion)};
+    }
+    return std::nullopt;
+}
+
+// SQLite's verdict on the file's pages ("ok" for none damaged), or why it gave none; *step
+// receives the result of the check.
+std::string quickCheckVerdict(sqlite3* db, int* step) {
+    const SqliteStatementPtr quickCheck = prepareStatement(db, "PRAGMA quick_check(1)", step);
+    if (*step == SQLITE_OK) {
+        *step = sqlite3_step(quickCheck.get());
+    }
+    if (*step == SQLITE_ROW) {
+        // SQLite gives no text when it runs out of memory for it; that is no verdict of "ok".
+        const unsigned char* text = sqlite3_column_text(quickCheck.get(), 0);
+        return text != nullptr ? reinterpret_cast<const char*>(text) : "no verdict";
+    }
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY) {
+        // SQLite's own words ("attempt to write a readonly database") would puzzle someone
+        // who only asked to read.
+        return "its folder may not be written, and the hive's write-ahead log lives there";
+    }
+    return plainWords(db, *step);
+}
+
+// Refuses a damaged file, or one whose pages cannot be checked, within the read in progress.
+// A damaged file is refused before anything is written to it: SQLite would otherwise go on
+// writing around the damage.
+std::optional<Refusal> pageRefusal(sqlite3* db) {
+    int step = SQLITE_OK;
+    std::string verdict = quickCheckVerdict(db, &step);
+    if (step != SQLITE_ROW && statusOf(step) != RegStatus::kHiveCorrupt) {
+        // Not damage: the check could not run at all, as when a hive's folder may not be
+        // written and SQLite cannot make the files it reads a WAL hive with.
+        return Refusal{statusOf(step), "cannot be read: " + verdict};
+    }
+    if (verdict != "ok") {
+        // SQLite's report runs over several lines; the reason is shown as one.
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        return Refusal{RegStatus::kHiveCorrupt, "is damaged: " + verdict};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+FileIdentity identityAt(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+std::optional<Refusal> reach(const fs::path& file) {
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        return Refusal{RegStatus::kHiveIoFailed, "cannot be reached: " + ec.message()};
+    }
+    if (!fs::exists(status)) {
+        return create(file);
+    }
+    if (fs::is_directory(status)) {
+        return Refusal{RegStatus::kHiveCorrupt, "is a folder, not a settings hive"};
+    }
+    // (A socket cannot even be opened to look at; the header check sees the rest.)
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        return Refusal{RegStatus::kHiveCorrupt, "is a socket, not a settings hive"};
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> create(const fs::path& file) {
+    std::string failure;
+    if (!makeFolders(file.parent_path(), &failure)) {
+        return Refusal{RegStatus::kHiveIoFailed, std::move(failure)};
+    }
+    // The new hive is built beside its final name and linked into place in one step, so that
+    // nobody, a second lreset included, ever sees a half-made file there.
+    fs::path temporary = file;
+    temporary += ".new-" + std::to_string(static_cast<long>(::getpid()));
+    removeWithCompanions(temporary);
+    if (!buildFile(temporary, &failure)) {
+        removeWithCompanions(temporary);
+        return Refusal{RegStatus::kHiveIoFailed, "cannot create a settings hive: " + failure};
+    }
+    const std::error_code ec = linkIntoPlace(temporary, file);
+    if (ec && !fs::exists(file)) {
+        return Refusal{RegStatus::kHiveIoFailed,
+                       "cannot create the settings hive: " + errnoText(ec.value())};
+    }
+    // The hive is whole either way; a name that a power cut loses only means no hive, which the
+    // next start makes again.
+    std::string ignored;
+    syncPath(file.parent_path().empty() ? fs::path(".") : file.parent_path(),
+             O_RDONLY | O_DIRECTORY, &ignored);
+    return std::nullopt;
+}
+
+std::optional<Refusal> headerRefusal(const fs::path& file) {
+    // Look at the header before SQLite does anything with the file: opening a database
+    // read-write may switch its journal, and a file that is not ours must stay as it is.
+    Header header{};
+    std::size_t got = 0;
+    if (auto refusal = readPlainFile(file, &header, &got)) {
+        return refusal;
+    }
+    if (got == 0) {
+        return Refusal{RegStatus::kHiveCorrupt, "is empty, not a settings hive"};
+    }
+    if (got < header.size() || std::memcmp(header.data(), "SQLite format 3", 16) != 0) {
+        return Refusal{RegStatus::kHiveCorrupt, "is not a settings hive (not an SQLite file)"};
+    }
+    if (applicationIdOf(header) != SqliteHive::kApplicationId) {
+        return Refusal{RegStatus::kHiveCorrupt,
+                       "is another program's SQLite database, not a settings hive"};
+    }
+    if (layoutVersionOf(header) != SqliteHive::kSchemaVersion) {
+        return Refusal{RegStatus::kHiveCorrupt, unknownLayout(layoutVersionOf(header))};
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> contentRefusal(sqlite3* db) {
+    if (auto refusal = loggedVersionRefusal(db)) {
+        return refusal;
+    }
+    return pageRefusal(db);
+}
+
+}  // namespace lreset::hivefile
