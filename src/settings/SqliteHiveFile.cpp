@@ -137,10 +137,10 @@ bool createPrivateFile(const fs::path& temporary, std::string* failure) {
         *failure = errnoText(errno);
         return false;
     }
-    const bool private_ = ::fchmod(fd.get(), 0600) == 0;
+    const bool madePrivate = ::fchmod(fd.get(), 0600) == 0;
     const int modeError = errno;
-    if (!fd.close() || !private_) {
-        *failure = errnoText(private_ ? errno : modeError);
+    if (!fd.close() || !madePrivate) {
+        *failure = errnoText(madePrivate ? errno : modeError);
         return false;
     }
     return true;
