@@ -45,7 +45,9 @@ waitForWindow() {
         fi
         sleep 0.2
     done
-    echo "FAILED: no window \"$1\" appeared; xdotool said: $(<"$work/search.err")" >&2
+    local said
+    said=$(<"$work/search.err")
+    echo "FAILED: no window \"$1\" appeared; xdotool's last search said: ${said:-nothing}" >&2
     return 1
 }
 # Gives window $1 the keyboard focus, through the window manager, or straight when it does not
