@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,7 @@
 #include "RegStatusPrinter.h"
 #include "SqliteHive.h"
 #include "TempFolder.h"
+#include "UnprivilegedRerun.h"
 
 namespace lreset {
 namespace {
@@ -337,7 +339,9 @@ TEST(CurrentFileTest, AHiveReplacedOrDeletedMeanwhileIsOpenedAfresh) {
 TEST(ReadOnlyMediumTest, AHiveThereIsReadButNeverWritten) {
     testing::ReadOnlyMedium medium;
     if (!medium.unavailable().empty()) {
-        GTEST_SKIP() << medium.unavailable();
+        std::printf("%s: run as nobody instead\n", medium.unavailable().c_str());
+        testing::UnprivilegedRerun().run();
+        return;
     }
     const fs::path file = medium.path() / "hkcu.sqlite";
     {

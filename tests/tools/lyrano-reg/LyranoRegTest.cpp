@@ -3,6 +3,7 @@
 // prints on each stream and what the hive holds afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "ResetProcedure.h"
 #include "TempFolder.h"
 #include "TerminalPrompt.h"
+#include "UnprivilegedRerun.h"
 
 namespace lreset {
 namespace {
@@ -699,7 +701,9 @@ namespace {
 TEST(LyranoRegReadOnlyTest, ReadsAHiveOnAReadOnlyMediumAndRefusesToChangeIt) {
     testing::ReadOnlyMedium medium;
     if (!medium.unavailable().empty()) {
-        GTEST_SKIP() << medium.unavailable();
+        std::printf("%s: run as nobody instead\n", medium.unavailable().c_str());
+        testing::UnprivilegedRerun().run();
+        return;
     }
     const std::string hive = (medium.path() / "hkcu.sqlite").string();
     auto run = [&hive](std::vector<std::string> args, const std::string& input = "") {
