@@ -63,7 +63,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ -s $display_file ]] || { echo "Xvfb did not start (see $build/xvfb.log)" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$display_file")"
+# Assigned before it is exported: export would hide head's status.
+DISPLAY=":$(head -n1 "$display_file")"
+export DISPLAY
 openbox >"$build/openbox.log" 2>&1 &
 wm_pid=$!
 

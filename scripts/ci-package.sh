@@ -128,7 +128,9 @@ echo "without a display: exit 0, $(cat "$no_display_err")"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" 2>/dev/null &
 xvfb=$!
 wait_for 100 test -s "$root/display" || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$root/display")
+# Assigned before it is exported: export would hide cat's status.
+DISPLAY=:$(cat "$root/display")
+export DISPLAY
 openbox >/dev/null 2>&1 &
 window_manager=$!
 # Each probe reads a command's whole output before matching it, so that the match never cuts
