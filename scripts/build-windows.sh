@@ -8,6 +8,7 @@
 # fails, no test ran, a benchmark probe fails, or the package lacks a file.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
+source "$(dirname "$0")/stop-wineserver.sh"
 cd "$(dirname "$0")/.."
 build=$(realpath -m -- "${1:-build-windows}")
 
@@ -23,18 +24,32 @@ unset WAYLAND_DISPLAY
 if [[ -d $WINEPREFIX ]]; then
     # A server still running on the old prefix (a run that was cut short) would outlive the
     # folder it serves: end it first. None running is the usual case.
-    timeout 60 wineserver --kill >/dev/null 2>&1 || echo "(no wineserver on the old prefix)"
+    stop_wineserver
 fi
 rm -rf "$WINEPREFIX"
 
 xvfb_pid=""
 wm_pid=""
+# stop PID NAME: one that has already ended is nothing to stop, and is said so; one that runs
+# and cannot be stopped would outlive the run, which is a failure.
+stop() {
+    [[ -n $1 ]] || return 0
+    if ! kill -0 "$1" 2>/dev/null; then
+        echo "($2 had already ended)"
+        return 0
+    fi
+    kill "$1" || { echo "could not stop $2 (pid $1)" >&2; return 1; }
+}
+# Ends the prefix's server and whatever still runs in it, then the window manager and the
+# display. It keeps the status the script was leaving with, and fails a run that was passing
+# when any of them could not be stopped.
 stop_all() {
-    # Ends the prefix's server and whatever still runs in it, then the window manager and the
-    # display; any of them may have gone already, which is not a failure of the run.
-    timeout 60 wineserver --kill >/dev/null 2>&1 || echo "(wineserver had already ended)"
-    [[ -z $wm_pid ]] || kill "$wm_pid" 2>/dev/null || echo "(the window manager had already ended)"
-    [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || echo "(Xvfb had already ended)"
+    local status=$? stopped=0
+    stop_wineserver || stopped=1
+    stop "$wm_pid" "the window manager" || stopped=1
+    stop "$xvfb_pid" Xvfb || stopped=1
+    ((status != 0 || stopped == 0)) || status=1
+    exit "$status"
 }
 trap stop_all EXIT
 
@@ -48,7 +63,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ -s $display_file ]] || { echo "Xvfb did not start (see $build/xvfb.log)" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$display_file")"
+# Assigned before it is exported: export would hide head's status.
+DISPLAY=":$(head -n1 "$display_file")"
+export DISPLAY
 openbox >"$build/openbox.log" 2>&1 &
 wm_pid=$!
 

@@ -8,7 +8,9 @@ source "$(dirname "$0")/install-missing.sh"
 cd "$(dirname "$0")/.."
 install_missing clang-format git
 
+# `wait $!` gives the status of the listing that fed mapfile, which would be lost otherwise.
 mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+wait $!
 if ((${#files[@]} == 0)); then
     echo "check-format: no C++ files found; is this a git checkout?" >&2
     exit 1
@@ -18,9 +20,11 @@ echo "check-format: ${#files[@]} files laid out as .clang-format says"
 
 mapfile -d '' sources < <(git ls-files -z -- '*.cpp' '*.h' '*.inc' '*.sh' '*.py' '*.cmake' \
     '*CMakeLists.txt' '.ci/run' 'scripts/*')
+wait $!
 unlicensed=0
 for file in "${sources[@]}"; do
-    if ! head -n 3 -- "$file" | grep -q 'SPDX-License-Identifier: MIT'; then
+    top=$(head -n 3 -- "$file")
+    if [[ $top != *'SPDX-License-Identifier: MIT'* ]]; then
         echo "$file has no SPDX-License-Identifier line at its top" >&2
         unlicensed=$((unlicensed + 1))
     fi

@@ -53,16 +53,31 @@ root=$(mktemp -d)
 xvfb=
 window_manager=
 pid=
-# Clean-up on every way out: a process that has already ended is nothing to stop, and this
-# never decides the run's status, which is the status the script was leaving with.
-stop() {
-    [[ -z $1 ]] || kill "$1" 2>/dev/null || echo "($2 had already ended)"
+# A child that has ended stays a zombie until waited for, and kill -0 still reaches it.
+running() {
+    local state
+    state=$(ps -o stat= -p "$1") && [[ $state != Z* ]]
 }
+# stop PID NAME: a process that has already ended is nothing to stop, and is said so; one that
+# runs and cannot be stopped would outlive the run, which is a failure.
+stop() {
+    [[ -n $1 ]] || return 0
+    if ! running "$1"; then
+        echo "($2 had already ended)"
+        return 0
+    fi
+    kill "$1" || { echo "ci-package: could not stop $2 (pid $1)" >&2; return 1; }
+}
+# Clean-up on every way out. It keeps the status the script was leaving with, and fails a run
+# that was passing when a process it started cannot be stopped.
 cleanup() {
-    stop "$pid" lreset
-    stop "$window_manager" openbox
-    stop "$xvfb" Xvfb
+    local status=$? stopped=0
+    stop "$pid" lreset || stopped=1
+    stop "$window_manager" openbox || stopped=1
+    stop "$xvfb" Xvfb || stopped=1
     rm -rf "$root"
+    ((status != 0 || stopped == 0)) || status=1
+    exit "$status"
 }
 trap cleanup EXIT
 dpkg-deb -x "$deb" "$root"
@@ -102,27 +117,29 @@ wait_for() {
     return 1
 }
 
-# A child that has ended stays a zombie until waited for, and kill -0 still reaches it.
-running() {
-    local state
-    state=$(ps -o stat= -p "$1") && [[ $state != Z* ]]
-}
-
 no_display_err=$root/no-display.err
 status=0
 env -u DISPLAY "$lreset" 2>"$no_display_err" || status=$?
 ((status == 0)) || fail "without a display lreset ended with $status"
-[[ $(wc -l <"$no_display_err") -eq 1 ]] || fail "without a display lreset said: $(cat "$no_display_err")"
+said_lines=$(wc -l <"$no_display_err")
+((said_lines == 1)) || fail "without a display lreset said: $(cat "$no_display_err")"
 echo "without a display: exit 0, $(cat "$no_display_err")"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" 2>/dev/null &
 xvfb=$!
 wait_for 100 test -s "$root/display" || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$root/display")
+# Assigned before it is exported: export would hide cat's status.
+DISPLAY=:$(cat "$root/display")
+export DISPLAY
 openbox >/dev/null 2>&1 &
 window_manager=$!
-wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not start"
+# Each probe reads a command's whole output before matching it, so that the match never cuts
+# the command short, and a command that fails is a failed probe.
+window_manager_ready() {
+    local said
+    said=$(xprop -root _NET_SUPPORTING_WM_CHECK) && [[ $said == *"window id"* ]]
+}
+wait_for 100 window_manager_ready || fail "openbox did not start"
 
 "$root/usr/bin/lyrano-reg" check
 "$root/usr/bin/lyrano-reg" restrict '\Software\Lyrano\Lyro'
@@ -130,13 +147,22 @@ wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' 
 "$lreset" &
 pid=$!
 wait_for 100 xdotool search --onlyvisible --name '^Reinit Lyrano$' || fail "no window appeared"
-window=$(xdotool search --onlyvisible --name '^Reinit Lyrano$' | head -1)
-client_origin() {
-    xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-        END {print x, y}'
+windows=$(xdotool search --onlyvisible --name '^Reinit Lyrano$') || fail "the window went away"
+window=${windows%%$'\n'*}
+has_focus() {
+    local active
+    active=$(xdotool getactivewindow) && [[ $active == "$window" ]]
 }
-first_seen=$(client_origin)
-wait_for 100 sh -c "xdotool getactivewindow | grep -qx $window" || fail "the window never got the focus"
+# xwininfo's output is kept whole first: a failing xwininfo fails the script here, instead of
+# reaching awk as no output and coming out as a wrong position.
+client_origin() {
+    local info
+    info=$(xwininfo -id "$window") || return
+    awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        END {print x, y}' <<<"$info"
+}
+first_seen=$(client_origin) || fail "xwininfo could not read the window's position"
+wait_for 100 has_focus || fail "the window never got the focus"
 
 # A Return and a Space right after start-up, as a user's stray keys would come.
 xdotool key --clearmodifiers Return space
@@ -144,14 +170,27 @@ sleep 1
 running "$pid" || fail "a Return or Space right after start-up ended lreset"
 echo "Return and Space right after start-up: lreset still runs"
 
-read -r x y < <(client_origin)
+# Every figure below comes from output captured first, so that a failing xprop or xwininfo
+# ends the script instead of reading as a position.
+origin=$(client_origin) || fail "xwininfo could not read the window's position again"
+read -r x y <<<"$origin"
 [[ "$x $y" == "$first_seen" ]] || fail "the window moved after it was shown: $first_seen, then $x $y"
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS |
-    sed 's/.*= //; s/,//g')
-read -r width height < <(xwininfo -id "$window" | awk '/^  Width/ {w = $2} /^  Height/ {h = $2}
-    END {print w, h}')
-read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/ {w = $2}
-    /^  Height/ {h = $2} END {print w, h}')
+extents=$(xprop -id "$window" _NET_FRAME_EXTENTS) || fail "xprop could not read the frame's extents"
+frame=${extents#*= }
+read -r left right top bottom <<<"${frame//,/}"
+# size XWININFO_ARGS...: the width and height xwininfo gives for that window.
+size() {
+    local info
+    info=$(xwininfo "$@") || return
+    awk '/^  Width/ {w = $2} /^  Height/ {h = $2} END {print w, h}' <<<"$info"
+}
+dimensions=$(size -id "$window") || fail "xwininfo could not read the window's size"
+read -r width height <<<"$dimensions"
+dimensions=$(size -root) || fail "xwininfo could not read the screen's size"
+read -r screen_width screen_height <<<"$dimensions"
+for figure in x y left right top bottom width height screen_width screen_height; do
+    [[ ${!figure} =~ ^-?[0-9]+$ ]] || fail "no figure for $figure (frame extents: $extents)"
+done
 # Twice the offset of the frame's centre from the screen's, to stay in whole pixels.
 dx=$((2 * (x - left) + left + width + right - screen_width))
 dy=$((2 * (y - top) + top + height + bottom - screen_height))

@@ -8,6 +8,7 @@
 # build folder, each Wine step bounded in time; fails loudly on any difference.
 # Usage: scripts/ci-reg-roundtrip.sh [BUILD_DIR]
 set -euo pipefail
+source "$(dirname "$0")/stop-wineserver.sh"
 cd "$(dirname "$0")/.."
 build=$(realpath -m -- "${1:-build}")
 tool="$build/tools/lyrano-reg/lyrano-reg"
@@ -22,8 +23,12 @@ rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Keeps the status the script was leaving with; a server that cannot be stopped fails a run
+# that was passing.
 stop_wine() {
-    timeout 60 wineserver --kill >/dev/null 2>&1 || echo "(wineserver had already ended)"
+    local status=$?
+    stop_wineserver || ((status != 0)) || status=1
+    exit "$status"
 }
 trap stop_wine EXIT
 
@@ -63,7 +68,8 @@ key='\Software\LyranoRoundTrip'
 echo "== lyrano-reg export to a file =="
 "$tool" --hive "$work/first.sqlite" import "$work/fixture.reg"
 "$tool" --hive "$work/first.sqlite" export "$key" "$work/ours.reg"
-if [[ $(head -c 2 "$work/ours.reg" | od -An -tx1 | tr -d ' ') != fffe ]]; then
+bom=$(head -c 2 "$work/ours.reg" | od -An -tx1 | tr -d ' ')
+if [[ $bom != fffe ]]; then
     echo "lyrano-reg's file export is not UTF-16 with a byte-order mark" >&2
     exit 1
 fi
@@ -78,13 +84,17 @@ echo "== lyrano-reg import of Wine's file =="
 
 if ! cmp -s "$work/ours.reg" "$work/back.reg"; then
     echo "the keys and values did not come back unchanged through Wine:" >&2
-    if diff <(iconv -f UTF-16 -t UTF-8 "$work/ours.reg") <(iconv -f UTF-16 -t UTF-8 "$work/back.reg") >&2; then
+    iconv -f UTF-16 -t UTF-8 "$work/ours.reg" >"$work/ours.txt"
+    iconv -f UTF-16 -t UTF-8 "$work/back.reg" >"$work/back.txt"
+    if diff "$work/ours.txt" "$work/back.txt" >&2; then
         echo "(the texts agree; their bytes differ)" >&2
     fi
     echo "(Wine's own export: $work/wine.reg)" >&2
     exit 1
 fi
-values=$(iconv -f UTF-16 -t UTF-8 "$work/back.reg" | grep -c '=')
+text=$(iconv -f UTF-16 -t UTF-8 "$work/back.reg")
+# grep -c ends with 1 when it counts none, which the check below reports; 2 is its own failure.
+values=$(grep -c '=' <<<"$text") || (($? == 1))
 if ((values < 15)); then
     echo "the round trip carried only $values values" >&2
     exit 1

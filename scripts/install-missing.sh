@@ -2,9 +2,11 @@
 # Sourced by the scripts that set a machine up: install_missing PACKAGE... installs, through
 # apt-get, those of the Debian packages that are not installed yet (as root, or with sudo).
 install_missing() {
-    local missing=() p
+    local missing=() p status
     for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        # dpkg-query fails for a package it has never heard of: that one is missing too.
+        status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) || status=""
+        [[ $status == "install ok installed" ]] || missing+=("$p")
     done
     ((${#missing[@]})) || return 0
     local sudo_cmd=()

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,7 @@
 #include "SqliteHive.h"
 #include "SqliteHiveFile.h"
 #include "TempFolder.h"
+#include "UnprivilegedRerun.h"
 
 namespace lreset {
 namespace {
@@ -356,7 +358,9 @@ TEST(CurrentFileTest, AHiveReplacedOrDeletedMeanwhileIsOpenedAfresh) {
 TEST(ReadOnlyMediumTest, AHiveThereIsReadButNeverWritten) {
     testing::ReadOnlyMedium medium;
     if (!medium.unavailable().empty()) {
-        GTEST_SKIP() << medium.unavailable();
+        std::printf("%s: run as nobody instead\n", medium.unavailable().c_str());
+        testing::UnprivilegedRerun().run();
+        return;
     }
     const fs::path file = medium.path() / "hkcu.sqlite";
     {

@@ -11,6 +11,20 @@ namespace lreset::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Remounts the tmpfs at `path` read-only, or back read-write; the reason when it could not.
+std::string remount(const fs::path& path, bool readOnly) {
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    if (::mount("tmpfs", path.c_str(), "tmpfs", flags, nullptr) != 0) {
+        return std::string(readOnly ? "cannot remount read-only: " : "cannot remount writable: ") +
+               std::strerror(errno);
+    }
+    return {};
+}
+
+}  // namespace
+
 ReadOnlyMedium::ReadOnlyMedium() : path_(folder_ / "medium") {
     fs::create_directory(path_);
     if (::geteuid() == 0) {
@@ -19,6 +33,15 @@ ReadOnlyMedium::ReadOnlyMedium() : path_(folder_ / "medium") {
             return;
         }
         mounted_ = true;
+        // Whether freeze() can remount is known now, before the test has filled anything.
+        unavailable_ = remount(path_, true);
+        if (unavailable_.empty()) {
+            unavailable_ = remount(path_, false);
+        }
+        if (!unavailable_.empty()) {
+            ::umount(path_.c_str());
+            mounted_ = false;
+        }
     }
 }
 
@@ -33,11 +56,8 @@ ReadOnlyMedium::~ReadOnlyMedium() {
 
 bool ReadOnlyMedium::freeze() {
     if (mounted_) {
-        if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            unavailable_ = std::string("cannot remount read-only: ") + std::strerror(errno);
-            return false;
-        }
-        return true;
+        unavailable_ = remount(path_, true);
+        return unavailable_.empty();
     }
     for (const auto& entry : fs::directory_iterator(path_)) {
         fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);

@@ -17,7 +17,9 @@ class ReadOnlyMedium {
     ReadOnlyMedium(const ReadOnlyMedium&) = delete;
     ReadOnlyMedium& operator=(const ReadOnlyMedium&) = delete;
 
-    // Empty when the medium could be set up, else why not (a test then skips).
+    // Empty when the medium could be set up, else why not: root could not mount a tmpfs and
+    // remount it read-only, and nothing else would bind it. The test then runs again as another
+    // user (UnprivilegedRerun), whom the folder's permissions do bind.
     const std::string& unavailable() const { return unavailable_; }
     const std::filesystem::path& path() const { return path_; }
 

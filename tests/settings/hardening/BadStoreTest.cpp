@@ -25,6 +25,7 @@
 #include "PresenceCheck.h"
 #include "SqliteHive.h"
 #include "TempFolder.h"
+#include "UnprivilegedRerun.h"
 
 namespace lreset {
 namespace {
@@ -232,47 +233,16 @@ std::string lyranoReg() {
 #endif
 }
 
-std::string findSetpriv() {
-    for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
-        const fs::path candidate = fs::path(dir) / "setpriv";
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-    }
-    return {};
-}
-
 class BadStoreTest : public ::testing::TestWithParam<BadStore> {
   protected:
-    // Runs this case again in a copy of this program, as "nobody", in a folder it can reach.
+    // Runs this case again in a copy of this program, as "nobody", with a copy of lyrano-reg.
     void runAsNobody() {
-        const std::string setpriv = findSetpriv();
-        if (setpriv.empty()) {
-            GTEST_SKIP() << "running as root without setpriv: a read-only store cannot be "
-                            "tried (install util-linux, or run the tests as another user)";
-        }
-        testing::TempFolder copies;
-        fs::permissions(copies.path(), fs::perms::owner_all | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
-        const fs::path self = copies / "hardening_tests";
-        fs::copy_file(fs::read_symlink("/proc/self/exe"), self);
-        std::vector<std::string> environment = {"TMPDIR=/tmp"};
+        testing::UnprivilegedRerun rerun;
         if (const std::string tool = lyranoReg(); !tool.empty() && fs::exists(tool)) {
-            fs::copy_file(tool, copies / "lyrano-reg");
-            environment.push_back(std::string(kLyranoRegVariable) + "=" +
-                                  (copies / "lyrano-reg").string());
+            rerun.carry(tool, kLyranoRegVariable);
         }
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        testing::ChildProcess child(
-            setpriv,
-            {"--reuid=65534", "--regid=65534", "--clear-groups", self.string(),
-             std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
-            environment, testing::ChildProcess::Errors::kCaptured);
-        const auto status = child.wait(120s);
-        EXPECT_EQ(status, 0) << child.output();
-        EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
-        std::istringstream lines(child.output());
+        rerun.run();
+        std::istringstream lines(rerun.output());
         for (std::string line; std::getline(lines, line);) {
             if (line.starts_with("bad store ")) {
                 std::printf("%s (as nobody)\n", line.c_str());

@@ -18,6 +18,17 @@ valueSet() {
     tr -d '\r' | awk '/^\[/ { key = $0; print key; next } /^["@]/ { print key "|" $0 }' | sort
 }
 
+# expectCheck STATUS LINE: the presence check ends with STATUS and prints LINE.
+expectCheck() {
+    local said status=0
+    said=$(reg check) || status=$?
+    said=${said//$'\r'/}
+    if [[ $status != "$1" || $said != "$2" ]]; then
+        echo "FAILED: the check ended with $status saying [$said], not with $1 saying [$2]" >&2
+        exit 1
+    fi
+}
+
 expectSame() {  # what, expected file, actual file
     if ! diff -u "$2" "$3"; then
         echo "FAILED: $1" >&2
@@ -40,7 +51,7 @@ grep -v -x -e '\[HKEY_CURRENT_USER\\Software\\Lyrano\]' -e '\[HKEY_CURRENT_USER\
 expectSame "the import" "$work/want-imported" "$work/imported-own"
 
 echo "== the presence check finds the key"
-[[ $(reg check | tr -d '\r') == "Database found" ]] || { echo "FAILED: check" >&2; exit 1; }
+expectCheck 0 "Database found"
 
 valueSet <"$here/lyrano-after-reset.reg" >"$work/want-reset"
 for run in 1 2; do
@@ -55,7 +66,7 @@ done
 
 echo "== a key that grants less than all rights is not found, and REINIT would be off"
 reg restrict '\Software\Lyrano\Lyro'
-[[ $(reg check | tr -d '\r') == "Database not found" ]] || { echo "FAILED: restricted check" >&2; exit 1; }
+expectCheck 1 "Database not found"
 reg grant '\Software\Lyrano\Lyro'
-[[ $(reg check | tr -d '\r') == "Database found" ]] || { echo "FAILED: check after grant" >&2; exit 1; }
+expectCheck 0 "Database found"
 echo "1 passed, 0 failed"

@@ -3,6 +3,7 @@
 // prints on each stream and what the hive holds afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "ResetProcedure.h"
 #include "TempFolder.h"
 #include "TerminalPrompt.h"
+#include "UnprivilegedRerun.h"
 
 namespace lreset {
 namespace {
@@ -701,7 +703,9 @@ namespace {
 TEST(LyranoRegReadOnlyTest, ReadsAHiveOnAReadOnlyMediumAndRefusesToChangeIt) {
     testing::ReadOnlyMedium medium;
     if (!medium.unavailable().empty()) {
-        GTEST_SKIP() << medium.unavailable();
+        std::printf("%s: run as nobody instead\n", medium.unavailable().c_str());
+        testing::UnprivilegedRerun().run();
+        return;
     }
     const std::string hive = (medium.path() / "hkcu.sqlite").string();
     auto run = [&hive](std::vector<std::string> args, const std::string& input = "") {

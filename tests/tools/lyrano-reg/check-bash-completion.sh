@@ -39,7 +39,8 @@ expect "'\\Software\\Lyrano\\Lyro'" lyrano-reg --hive "$hive" grant "'\\Software
 expect "pTop pLeft pWidth pHeight" lyrano-reg --hive "$hive" delete '\\Software\\Lyrano\\Lyro' p
 expect "" lyrano-reg --hive "$hive" check ""
 
-if [[ $(complete -p lyrano-reg) != "complete -F _lyrano_reg lyrano-reg" ]]; then
+if ! registered=$(complete -p lyrano-reg) ||
+    [[ $registered != "complete -F _lyrano_reg lyrano-reg" ]]; then
     echo "the completion is not registered for lyrano-reg" >&2
     failures=$((failures + 1))
 fi

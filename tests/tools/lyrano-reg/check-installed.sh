@@ -19,7 +19,12 @@ if [[ $page != "$root/share/man/man1/lyrano-reg.1.gz" ]]; then
     echo "man finds [$page] for lyrano-reg" >&2
     exit 1
 fi
-MANPATH="$root/share/man" MANWIDTH=80 man lyrano-reg | grep -q "lyrano-reg - read and change"
+# The whole page first, then the match: grep -q stopping early must not cut man short.
+text=$(MANPATH="$root/share/man" MANWIDTH=80 man lyrano-reg)
+if ! grep -q "lyrano-reg - read and change" <<<"$text"; then
+    echo "the installed manual page does not say what lyrano-reg is" >&2
+    exit 1
+fi
 completion="$root/share/bash-completion/completions/lyrano-reg"
 # shellcheck source=/dev/null
 source "$completion"

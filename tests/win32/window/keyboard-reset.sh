@@ -12,9 +12,21 @@ tool=$2
 fixtures=$3
 work=$(mktemp -d)
 lreset_pid=""
+# On a way out before lreset ended by itself: lreset (that is, the timeout that runs it) is
+# stopped when it still runs, said to have ended when it has, and a failure to stop it fails
+# the test, whose status is otherwise the one it was leaving with.
 cleanUp() {
-    [[ -z $lreset_pid ]] || kill "$lreset_pid" 2>/dev/null || true
+    local status=$?
+    if [[ -n $lreset_pid ]]; then
+        if ! kill -0 "$lreset_pid" 2>/dev/null; then
+            echo "(lreset.exe had already ended)"
+        elif ! kill "$lreset_pid"; then
+            echo "FAILED: could not stop lreset.exe (pid $lreset_pid)" >&2
+            ((status != 0)) || status=1
+        fi
+    fi
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanUp EXIT
 
@@ -22,19 +34,26 @@ reg() { timeout 120 wine "$tool" "$@"; }
 valueSet() {
     tr -d '\r' | awk '/^\[/ { key = $0; print key; next } /^["@]/ { print key "|" $0 }' | sort
 }
-# Waits up to 60 s for a window named $1 and prints its X id.
+# Waits up to 60 s for a window named $1 and prints its X id. xdotool search ends with 1 while
+# no such window is there; what it last said is shown when none ever came.
 waitForWindow() {
-    local id
+    local ids
     for _ in $(seq 300); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) || true
-        if [[ -n $id ]]; then
-            echo "$id"
+        if ids=$(xdotool search --onlyvisible --name "^$1\$" 2>"$work/search.err"); then
+            echo "${ids%%$'\n'*}"
             return 0
         fi
         sleep 0.2
     done
-    echo "FAILED: no window \"$1\" appeared" >&2
+    local said
+    said=$(<"$work/search.err")
+    echo "FAILED: no window \"$1\" appeared; xdotool's last search said: ${said:-nothing}" >&2
     return 1
+}
+# Gives window $1 the keyboard focus, through the window manager, or straight when it does not
+# take the request.
+activate() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
 }
 
 printf 'REGEDIT4\n\n[-HKEY_CURRENT_USER\\Software\\Lyrano]\n' | reg import -
@@ -44,15 +63,16 @@ timeout 120 wine "$lreset" &
 lreset_pid=$!
 form=$(waitForWindow "Reinit Lyrano")
 
-xdotool windowactivate --sync "$form" 2>/dev/null || xdotool windowfocus --sync "$form"
+activate "$form" || { echo "FAILED: the form could not be given the focus" >&2; exit 1; }
 sleep 1
 xdotool key --clearmodifiers Return
 box=$(waitForWindow "Lreset  Warning")
-xdotool windowactivate --sync "$box" 2>/dev/null || true
+# The second Return goes to whichever window has the focus: the box must be the one.
+activate "$box" || { echo "FAILED: the warning box could not be given the focus" >&2; exit 1; }
 sleep 0.5
 xdotool key --clearmodifiers Return
 sleep 2
-xdotool windowactivate --sync "$form" 2>/dev/null || xdotool windowfocus --sync "$form"
+activate "$form" || { echo "FAILED: the form could not be given the focus again" >&2; exit 1; }
 xdotool key --clearmodifiers alt+F4
 status=0
 wait "$lreset_pid" || status=$?
