@@ -40,9 +40,9 @@ namespace lreset {
 
 class SqliteHive : public Hive {
   public:
-    // Identifies our files among SQLite databases ("LyRg"), and the layout they hold.
-    static constexpr std::int32_t kApplicationId = 0x4C795267;
-    static constexpr std::int32_t kSchemaVersion = 1;
+    // Identifies our files among SQLite databases, and the layout they hold.
+    static constexpr std::int32_t kApplicationId = kHiveApplicationId;
+    static constexpr std::int32_t kSchemaVersion = kHiveSchemaVersion;
     static constexpr int kBusyTimeoutMs = 2000;
 
     // Opens the hive in `file`, creating it when it does not exist. Never throws.

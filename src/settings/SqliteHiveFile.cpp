@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "FileDescriptor.h"
-#include "SqliteHive.h"
 #include "SqliteStatements.h"
 
 namespace lreset::hivefile {
@@ -51,7 +50,7 @@ std::int32_t layoutVersionOf(const Header& header) {
 std::string unknownLayout(std::int64_t version) {
     return "has layout version " + std::to_string(version) +
            ", which this lreset does not know (it reads version " +
-           std::to_string(SqliteHive::kSchemaVersion) + ")";
+           std::to_string(kHiveSchemaVersion) + ")";
 }
 
 // What a file that is not a regular one is, for a person: a hive must be a plain file.
@@ -186,8 +185,8 @@ bool reachedDiskWhole(const fs::path& temporary) {
     const bool read = in.valid() && ::read(in.get(), header.data(), header.size()) ==
                                         static_cast<ssize_t>(header.size());
     return read && header[18] == 2 && header[19] == 2 &&
-           applicationIdOf(header) == SqliteHive::kApplicationId &&
-           layoutVersionOf(header) == SqliteHive::kSchemaVersion;
+           applicationIdOf(header) == kHiveApplicationId &&
+           layoutVersionOf(header) == kHiveSchemaVersion;
 }
 
 // Builds a whole new hive in `temporary`; false, with the reason, when any step fails.
@@ -269,7 +268,7 @@ std::optional<Refusal> readPlainFile(const fs::path& file, Header* header, std::
 // pages, which says why.)
 std::optional<Refusal> loggedVersionRefusal(sqlite3* db) {
     const auto loggedVersion = pragmaValue(db, "user_version");
-    if (loggedVersion && *loggedVersion != SqliteHive::kSchemaVersion) {
+    if (loggedVersion && *loggedVersion != kHiveSchemaVersion) {
         return Refusal{RegStatus::kHiveCorrupt, unknownLayout(*loggedVersion)};
     }
     return std::nullopt;
@@ -385,11 +384,11 @@ std::optional<Refusal> headerRefusal(const fs::path& file) {
     if (got < header.size() || std::memcmp(header.data(), "SQLite format 3", 16) != 0) {
         return Refusal{RegStatus::kHiveCorrupt, "is not a settings hive (not an SQLite file)"};
     }
-    if (applicationIdOf(header) != SqliteHive::kApplicationId) {
+    if (applicationIdOf(header) != kHiveApplicationId) {
         return Refusal{RegStatus::kHiveCorrupt,
                        "is another program's SQLite database, not a settings hive"};
     }
-    if (layoutVersionOf(header) != SqliteHive::kSchemaVersion) {
+    if (layoutVersionOf(header) != kHiveSchemaVersion) {
         return Refusal{RegStatus::kHiveCorrupt, unknownLayout(layoutVersionOf(header))};
     }
     return std::nullopt;

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <new>
 
-#include "SqliteHive.h"
-
 namespace lreset {
 namespace {
 
@@ -80,8 +78,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::kCount)> kStatem
 // The SQL that makes a new hive.
 std::string schemaSql() {
     const std::unique_ptr<char, void (*)(void*)> sql(
-        sqlite3_mprintf(kSchema, SqliteHive::kApplicationId, SqliteHive::kSchemaVersion,
-                        kKeyAllAccess),
+        sqlite3_mprintf(kSchema, kHiveApplicationId, kHiveSchemaVersion, kKeyAllAccess),
         &sqlite3_free);
     if (!sql) {
         throw std::bad_alloc();

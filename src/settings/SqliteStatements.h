@@ -49,6 +49,11 @@ std::string plainWords(sqlite3* db, int code);
 // The integer a pragma such as user_version reads; nothing when it cannot be read.
 std::optional<std::int64_t> pragmaValue(sqlite3* db, const char* name);
 
+// Identifies our files among SQLite databases ("LyRg"), and the layout they hold: the header's
+// application_id and user_version.
+inline constexpr std::int32_t kHiveApplicationId = 0x4C795267;
+inline constexpr std::int32_t kHiveSchemaVersion = 1;
+
 // Makes a new hive's tables in `db`, an empty database, then switches it to a write-ahead log:
 // SQLITE_OK, or SQLite's failure (SQLITE_FULL when SQLite stayed in its old journal mode).
 int writeSchema(sqlite3* db);
