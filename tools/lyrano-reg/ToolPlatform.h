@@ -45,7 +45,9 @@ struct FileError {
 FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes);
 
 // Creates or replaces `file` with exactly `bytes`. Where the system allows, an existing file
-// is replaced only once the new one is whole, and keeps its permissions.
+// is replaced only once the new one is whole, and keeps its read, write and execute
+// permissions, never a setuid, setgid or sticky bit. A symbolic link is written through: the
+// file it ends at gets the bytes (created when missing), and the link stays.
 FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace lreset
