@@ -127,7 +127,8 @@ void refuseIfReadOnly(const Hive& hive, const ToolRequest& request) {
     }
 }
 
-std::string readImportText(const std::string& source, std::istream& standardInput) {
+std::string readImportText(const std::string& source, ToolStreams& io) {
+    std::istream& standardInput = io.in;
     if (source != "-") {
         std::string bytes;
         if (const FileError error =
@@ -145,6 +146,13 @@ std::string readImportText(const std::string& source, std::istream& standardInpu
         if (bytes.size() > kMaxImportBytes) {
             throw CommandFailure{"standard input: larger than " +
                                  std::to_string(kMaxImportBytes >> 20) + " MiB"};
+        }
+    }
+    // A closed or unreadable standard input looks like an empty one to the stream; the
+    // system knows better, and an empty text would be refused for the wrong reason.
+    if (io.inFailure) {
+        if (const std::string reason = io.inFailure(); !reason.empty()) {
+            throw CommandFailure{"cannot read standard input: " + reason};
         }
     }
     if (standardInput.bad()) {
@@ -228,7 +236,7 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
 }
 
 int importCommand(const ToolRequest& request, ToolStreams& io) {
-    const std::string text = readImportText(request.secondOperand, io.in);
+    const std::string text = readImportText(request.secondOperand, io);
     // A malformed text must not even make a hive where there was none: it is read through
     // once, keeping nothing, before the hive is opened.
     if (const auto error = readRegText(text, [](RegOperation&&) { return true; })) {

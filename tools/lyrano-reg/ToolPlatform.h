@@ -21,6 +21,10 @@ void prepareStandardStreams();
 // Whether standard input is a terminal, that is whether someone can answer a question.
 bool standardInputIsTerminal();
 
+// Why reading standard input stopped, when it stopped on an error rather than at its end: the
+// system's reason ("Bad file descriptor" when it is closed). Empty when it ended normally.
+std::string standardInputFailure();
+
 // Whether the write to standard output that just failed failed because nobody reads the other
 // end any more (a closed pipe), which is no error for a tool whose reader has had enough.
 bool outputWasClosedByReader();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -114,6 +115,20 @@ void prepareStandardStreams() {
 
 bool standardInputIsTerminal() {
     return isatty(STDIN_FILENO) == 1;
+}
+
+std::string standardInputFailure() {
+    if (std::ferror(stdin) == 0) {
+        return {};
+    }
+    // The read that failed happened inside the C library, its errno long since overwritten.
+    // Asking again for no bytes meets the same refusal when it lasts (a closed descriptor, a
+    // folder, one opened for writing only), which is what the user has to mend.
+    char none = 0;
+    if (::read(STDIN_FILENO, &none, 0) < 0) {
+        return systemReason(errno);
+    }
+    return systemReason(EIO);
 }
 
 bool outputWasClosedByReader() {

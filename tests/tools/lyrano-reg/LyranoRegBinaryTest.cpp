@@ -241,6 +241,35 @@ TEST_F(LyranoRegBinary, ExportReplacesAnExistingFileWholeAndKeepsItsPermissions)
     }
 }
 
+// Standard input that cannot be read is named as the reason, not taken for an empty text.
+TEST_F(LyranoRegBinary, UnreadableStandardInputIsNamedAsSuch) {
+    struct InputCase {
+        const char* redirection;
+        const char* reason;
+    };
+    const std::string folder = (dir_.path() / "dossier-\xC3\xA9t\xC3\xA9-\xE6\x97\xA5").string();
+    std::filesystem::create_directory(folder);
+    const InputCase cases[] = {{"<&-", "Bad file descriptor"},
+                               {"<'DIR'", "Is a directory"},
+                               {"0>/dev/null", "Bad file descriptor"}};
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        std::string redirection = c.redirection;
+        if (const std::size_t at = redirection.find("DIR"); at != std::string::npos) {
+            redirection.replace(at, 3, folder);
+        }
+        const auto err = dir_.path() / "stderr";
+        const int raw =
+            std::system(("'" + std::string(LYRANO_REG_BINARY) + "' --hive '" + hive().string() +
+                         "' import - " + redirection + " 2>'" + err.string() + "'")
+                            .c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        EXPECT_EQ(slurp(err),
+                  std::string("lyrano-reg: cannot read standard input: ") + c.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(hive()));
+    }
+}
+
 TEST_F(LyranoRegBinary, UnknownCommandIsAUsageError) {
     const Outcome result = run("bogus");
     EXPECT_EQ(result.status, 1);
