@@ -161,6 +161,21 @@ std::string readImportText(const std::string& source, ToolStreams& io) {
     return bytes;
 }
 
+// .reg lines as a terminal may show them: a name or string may hold control characters, which
+// are written as the escapes of messages; the line ends between a value's lines stay.
+std::string shownOnTerminal(std::string_view lines) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = lines.find('\n', start);
+        out += shownText(lines.substr(start, end - start), std::string::npos);
+        if (end == std::string_view::npos) {
+            return out;
+        }
+        out += '\n';
+        start = end + 1;
+    }
+}
+
 // Asks on the terminal before something is removed, as lreset asks before its reset. Nobody
 // to ask and no --yes means no.
 TerminalPrompt::Mode promptMode(const ToolRequest& request, const ToolStreams& io) {
@@ -270,8 +285,9 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
                                  : "cannot read key " + displayKeyPath(path) + ": " + describe(st)};
     }
     std::string text;
-    auto add = [&text](const HiveValue& value) {
-        text += formatRegValue(value);
+    auto add = [&text, &io](const HiveValue& value) {
+        const std::string lines = formatRegValue(value);
+        text += io.outIsTerminal ? shownOnTerminal(lines) : lines;
         text += '\n';
     };
     if (name) {

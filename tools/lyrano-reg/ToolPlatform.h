@@ -21,6 +21,10 @@ void prepareStandardStreams();
 // Whether standard input is a terminal, that is whether someone can answer a question.
 bool standardInputIsTerminal();
 
+// Whether standard output is a terminal, on which control characters in the data would be
+// obeyed instead of shown.
+bool standardOutputIsTerminal();
+
 // Why reading standard input stopped, when it stopped on an error rather than at its end: the
 // system's reason ("Bad file descriptor" when it is closed). Empty when it ended normally.
 std::string standardInputFailure();

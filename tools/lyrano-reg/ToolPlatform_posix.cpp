@@ -117,6 +117,10 @@ bool standardInputIsTerminal() {
     return isatty(STDIN_FILENO) == 1;
 }
 
+bool standardOutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 std::string standardInputFailure() {
     if (std::ferror(stdin) == 0) {
         return {};

@@ -34,6 +34,10 @@ bool standardInputIsTerminal() {
     return _isatty(_fileno(stdin)) != 0;
 }
 
+bool standardOutputIsTerminal() {
+    return _isatty(_fileno(stdout)) != 0;
+}
+
 std::string standardInputFailure() {
     if (std::ferror(stdin) == 0) {
         return {};
