@@ -5,6 +5,7 @@
 // tool runs in tests.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -17,7 +18,11 @@ struct ToolStreams {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    bool inIsTerminal = false;  // whether a question on `err` can be answered on `in`
+    bool inIsTerminal = false;   // whether a question on `err` can be answered on `in`
+    bool outIsTerminal = false;  // whether `out` is shown on a terminal, which obeys controls
+    // Asked once `in` gives no more: why it could not be read (the system's reason), or empty
+    // when it simply ended. Unset for a stream that cannot fail, such as a string's.
+    std::function<std::string()> inFailure = {};
 };
 
 // What --version prints, without the line end: "lyrano-reg 1.0".

@@ -127,7 +127,8 @@ void refuseIfReadOnly(const Hive& hive, const ToolRequest& request) {
     }
 }
 
-std::string readImportText(const std::string& source, std::istream& standardInput) {
+std::string readImportText(const std::string& source, ToolStreams& io) {
+    std::istream& standardInput = io.in;
     if (source != "-") {
         std::string bytes;
         if (const FileError error =
@@ -147,10 +148,32 @@ std::string readImportText(const std::string& source, std::istream& standardInpu
                                  std::to_string(kMaxImportBytes >> 20) + " MiB"};
         }
     }
+    // A closed or unreadable standard input looks like an empty one to the stream; the
+    // system knows better, and an empty text would be refused for the wrong reason.
+    if (io.inFailure) {
+        if (const std::string reason = io.inFailure(); !reason.empty()) {
+            throw CommandFailure{"cannot read standard input: " + reason};
+        }
+    }
     if (standardInput.bad()) {
         throw CommandFailure{"cannot read standard input"};
     }
     return bytes;
+}
+
+// .reg lines as a terminal may show them: a name or string may hold control characters, which
+// are written as the escapes of messages; the line ends between a value's lines stay.
+std::string shownOnTerminal(std::string_view lines) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = lines.find('\n', start);
+        out += shownText(lines.substr(start, end - start), std::string::npos);
+        if (end == std::string_view::npos) {
+            return out;
+        }
+        out += '\n';
+        start = end + 1;
+    }
 }
 
 // Asks on the terminal before something is removed, as lreset asks before its reset. Nobody
@@ -228,7 +251,7 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
 }
 
 int importCommand(const ToolRequest& request, ToolStreams& io) {
-    const std::string text = readImportText(request.secondOperand, io.in);
+    const std::string text = readImportText(request.secondOperand, io);
     // A malformed text must not even make a hive where there was none: it is read through
     // once, keeping nothing, before the hive is opened.
     if (const auto error = readRegText(text, [](RegOperation&&) { return true; })) {
@@ -262,8 +285,9 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
                                  : "cannot read key " + displayKeyPath(path) + ": " + describe(st)};
     }
     std::string text;
-    auto add = [&text](const HiveValue& value) {
-        text += formatRegValue(value);
+    auto add = [&text, &io](const HiveValue& value) {
+        const std::string lines = formatRegValue(value);
+        text += io.outIsTerminal ? shownOnTerminal(lines) : lines;
         text += '\n';
     };
     if (name) {

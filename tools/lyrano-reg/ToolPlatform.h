@@ -21,6 +21,14 @@ void prepareStandardStreams();
 // Whether standard input is a terminal, that is whether someone can answer a question.
 bool standardInputIsTerminal();
 
+// Whether standard output is a terminal, on which control characters in the data would be
+// obeyed instead of shown.
+bool standardOutputIsTerminal();
+
+// Why reading standard input stopped, when it stopped on an error rather than at its end: the
+// system's reason ("Bad file descriptor" when it is closed). Empty when it ended normally.
+std::string standardInputFailure();
+
 // Whether the write to standard output that just failed failed because nobody reads the other
 // end any more (a closed pipe), which is no error for a tool whose reader has had enough.
 bool outputWasClosedByReader();
@@ -45,7 +53,9 @@ struct FileError {
 FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes);
 
 // Creates or replaces `file` with exactly `bytes`. Where the system allows, an existing file
-// is replaced only once the new one is whole, and keeps its permissions.
+// is replaced only once the new one is whole, and keeps its read, write and execute
+// permissions, never a setuid, setgid or sticky bit. A symbolic link is written through: the
+// file it ends at gets the bytes (created when missing), and the link stays.
 FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace lreset

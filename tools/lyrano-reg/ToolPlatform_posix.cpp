@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <random>
 
 #include "FileDescriptor.h"
 #include "ShownText.h"
@@ -21,6 +24,89 @@ std::string systemReason(int error) {
     return std::strerror(error);
 }
 
+// Past this many links in a row, a chain is taken for a loop, as the kernel does (ELOOP).
+constexpr int kMaxLinkHops = 40;
+
+// Random names that are all taken, this many times in a row, mean a folder where nothing can
+// be created, rather than bad luck.
+constexpr int kTemporaryAttempts = 100;
+
+// Writes all of `bytes` to `fd`: 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0) {
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return 0;
+}
+
+// Writes `bytes` over what `file` holds, keeping the file itself: for a device or a pipe.
+FileError writeInPlace(const std::filesystem::path& file, std::string_view bytes) {
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC));
+    if (!fd.valid()) {
+        return {"create", systemReason(errno)};
+    }
+    if (const int reason = writeAll(fd.get(), bytes); reason != 0) {
+        return {"write", systemReason(reason)};
+    }
+    if (!fd.close()) {
+        return {"write", systemReason(errno)};
+    }
+    return {};
+}
+
+// The file that `file` ends at after its symbolic links, as far as they lead: the backup a
+// user's link points to is the one to replace, and the link is theirs to keep. Null, with
+// *error set, when a link cannot be read or the chain does not end.
+std::optional<std::filesystem::path> linkEnd(const std::filesystem::path& file, int* error) {
+    std::filesystem::path at = file;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return at;  // a missing file is created there; any other failure is open()'s to tell
+        }
+        std::error_code ec;
+        const std::filesystem::path text = std::filesystem::read_symlink(at, ec);
+        if (ec) {
+            *error = ec.value();
+            return std::nullopt;
+        }
+        at = text.is_absolute() ? text : at.parent_path() / text;
+    }
+    *error = ELOOP;
+    return std::nullopt;
+}
+
+// Creates a new, empty file beside `target`, in its folder so that a rename can put it in
+// place, and returns its descriptor (or -1, errno saying why) with its name in *name. The
+// name is short, so that it fits wherever the target's own name does, and random, since the
+// number of this process is not unique among processes in other PID namespaces, and a file
+// left by a killed export must not stop the next one.
+int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::path* name) {
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        std::string leaf = ".lyrano-reg-";
+        for (int i = 0; i < 10; ++i) {
+            leaf += kLetters[pick(random)];
+        }
+        *name = target.parent_path() / leaf;
+        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;  // errno is still EEXIST
+}
+
 }  // namespace
 
 void prepareStandardStreams() {
@@ -29,6 +115,24 @@ void prepareStandardStreams() {
 
 bool standardInputIsTerminal() {
     return isatty(STDIN_FILENO) == 1;
+}
+
+bool standardOutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
+std::string standardInputFailure() {
+    if (std::ferror(stdin) == 0) {
+        return {};
+    }
+    // The read that failed happened inside the C library, its errno long since overwritten.
+    // Asking again for no bytes meets the same refusal when it lasts (a closed descriptor, a
+    // folder, one opened for writing only), which is what the user has to mend.
+    char none = 0;
+    if (::read(STDIN_FILENO, &none, 0) < 0) {
+        return systemReason(errno);
+    }
+    return systemReason(EIO);
 }
 
 bool outputWasClosedByReader() {
@@ -89,40 +193,43 @@ FileError writeWholeFile(const std::filesystem::path& file, std::string_view byt
     // a pipe, /dev/stdout) is written in place.
     struct stat existing {};
     const bool exists = ::stat(file.c_str(), &existing) == 0;
-    const bool replace = !exists || S_ISREG(existing.st_mode);
-    std::filesystem::path target = file;
-    if (replace) {
-        target += ".lyrano-reg-" + std::to_string(::getpid());
+    if (exists && !S_ISREG(existing.st_mode)) {
+        return writeInPlace(file, bytes);
     }
-    const int flags = O_WRONLY | O_CLOEXEC | (replace ? O_CREAT | O_EXCL : O_TRUNC);
-    FileDescriptor fd(::open(target.c_str(), flags, 0666));
+    int error = 0;
+    const std::optional<std::filesystem::path> real = linkEnd(file, &error);
+    if (!real) {
+        return {"create", systemReason(error)};
+    }
+    struct stat reached {};
+    if (exists && (::stat(real->c_str(), &reached) != 0 || reached.st_dev != existing.st_dev ||
+                   reached.st_ino != existing.st_ino)) {
+        // A link whose text does not lead back to the file it opens, as /proc's links to
+        // files that were since deleted: what it opens is all there is to write.
+        return writeInPlace(file, bytes);
+    }
+    std::filesystem::path temporary;
+    FileDescriptor fd(createTemporaryBeside(*real, &temporary));
     if (!fd.valid()) {
         return {"create", systemReason(errno)};
     }
-    const auto fail = [&](int error) {
-        if (replace) {
-            ::unlink(target.c_str());
-        }
-        return FileError{"write", systemReason(error)};
+    const auto fail = [&](int reason) {
+        ::unlink(temporary.c_str());
+        return FileError{"write", systemReason(reason)};
     };
-    if (replace && exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+    // What the old file allowed, it allows again; what only its owner should give (running
+    // as the owner, for anyone; setgid, for the group) is not handed to a file its writer made.
+    if (exists && ::fchmod(fd.get(), existing.st_mode & 0777) != 0) {
         return fail(errno);
     }
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd.get(), bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put < 0) {
-            return fail(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+    if (const int reason = writeAll(fd.get(), bytes); reason != 0) {
+        return fail(reason);
     }
     // close() reports a late write failure, which a writer must hear of.
     if (!fd.close()) {
         return fail(errno);
     }
-    if (replace && ::rename(target.c_str(), file.c_str()) != 0) {
+    if (::rename(temporary.c_str(), real->c_str()) != 0) {
         return fail(errno);
     }
     return {};

@@ -34,6 +34,18 @@ bool standardInputIsTerminal() {
     return _isatty(_fileno(stdin)) != 0;
 }
 
+bool standardOutputIsTerminal() {
+    return _isatty(_fileno(stdout)) != 0;
+}
+
+std::string standardInputFailure() {
+    if (std::ferror(stdin) == 0) {
+        return {};
+    }
+    // A process started without standard input has no descriptor behind stdin at all.
+    return systemReason(_fileno(stdin) < 0 ? EBADF : EIO);
+}
+
 bool outputWasClosedByReader() {
     // The C runtime reports a pipe without reader as EPIPE, or as EINVAL on older runtimes.
     return errno == EPIPE || errno == EINVAL;

@@ -10,6 +10,11 @@
 int main(int argc, char** argv) {
     lreset::prepareStandardStreams();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    lreset::ToolStreams io{std::cin, std::cout, std::cerr, lreset::standardInputIsTerminal()};
+    lreset::ToolStreams io{std::cin,
+                           std::cout,
+                           std::cerr,
+                           lreset::standardInputIsTerminal(),
+                           lreset::standardOutputIsTerminal(),
+                           lreset::standardInputFailure};
     return lreset::runLyranoReg(args, io);
 }

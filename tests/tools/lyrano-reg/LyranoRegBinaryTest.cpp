@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -42,6 +43,15 @@ class LyranoRegBinary : public ::testing::Test {
     }
 
     std::filesystem::path hive() const { return dir_.path() / "hive.sqlite"; }
+
+    // Runs the shell command `command`, standard input empty.
+    Outcome runScript(const std::string& command) {
+        const auto out = dir_.path() / "stdout";
+        const auto err = dir_.path() / "stderr";
+        const int raw = std::system(
+            (command + " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    }
 
     static std::string slurp(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -239,6 +249,86 @@ TEST_F(LyranoRegBinary, ExportReplacesAnExistingFileWholeAndKeepsItsPermissions)
         EXPECT_EQ(entry.path().filename().string().find("lyrano-reg-"), std::string::npos)
             << "left behind: " << entry.path();
     }
+}
+
+// Standard input that cannot be read is named as the reason, not taken for an empty text.
+TEST_F(LyranoRegBinary, UnreadableStandardInputIsNamedAsSuch) {
+    struct InputCase {
+        const char* redirection;
+        const char* reason;
+    };
+    const std::string folder = (dir_.path() / "dossier-\xC3\xA9t\xC3\xA9-\xE6\x97\xA5").string();
+    std::filesystem::create_directory(folder);
+    const InputCase cases[] = {{"<&-", "Bad file descriptor"},
+                               {"<'DIR'", "Is a directory"},
+                               {"0>/dev/null", "Bad file descriptor"}};
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        std::string redirection = c.redirection;
+        if (const std::size_t at = redirection.find("DIR"); at != std::string::npos) {
+            redirection.replace(at, 3, folder);
+        }
+        const auto err = dir_.path() / "stderr";
+        const int raw =
+            std::system(("'" + std::string(LYRANO_REG_BINARY) + "' --hive '" + hive().string() +
+                         "' import - " + redirection + " 2>'" + err.string() + "'")
+                            .c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        EXPECT_EQ(slurp(err),
+                  std::string("lyrano-reg: cannot read standard input: ") + c.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(hive()));
+    }
+}
+
+// On a terminal, query shows the control characters of names and data as escapes, so that a
+// value cannot clear the screen or retitle the window; to a pipe or a file it writes them as
+// they are, for the tools that read them.
+TEST_F(LyranoRegBinary, QueryEscapesControlCharactersOnATerminalOnly) {
+    struct ValueCase {
+        std::string regLine;   // in the imported .reg text (UTF-8)
+        std::string piped;     // query's line to a pipe
+        std::string terminal;  // query's line on a terminal
+    };
+    const std::vector<ValueCase> cases = {
+        {"\"titre\x1b]0;pwn\a\"=\"\xC3\xA9t\xC3\xA9\"",
+         "\"titre\x1b]0;pwn\a\"=\"\xC3\xA9t\xC3\xA9\"",
+         "\"titre\\x1b]0;pwn\\x07\"=\"\xC3\xA9t\xC3\xA9\""},
+        {"\"\xE6\x97\xA5\xE6\x9C\xAC\"=\"\x1b[2J\x1b[31mrouge\"",
+         "\"\xE6\x97\xA5\xE6\x9C\xAC\"=\"\x1b[2J\x1b[31mrouge\"",
+         "\"\xE6\x97\xA5\xE6\x9C\xAC\"=\"\\x1b[2J\\x1b[31mrouge\""},
+        {"\"csi\"=\"\xC2\x9B"
+         "31m\tfin\"",
+         "\"csi\"=\"\xC2\x9B"
+         "31m\tfin\"",
+         "\"csi\"=\"\\u009b31m\\tfin\""},
+        {"\"saut\\nde ligne\"=dword:00000001", "\"saut\\nde ligne\"=dword:00000001",
+         "\"saut\\nde ligne\"=dword:00000001"},
+    };
+    std::string text =
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\"
+        "Caf\xC3\xA9\\\xE6\x97\xA5\xE6\x9C\xAC]\n";
+    std::string piped;
+    std::string terminal;
+    for (const ValueCase& c : cases) {
+        text += c.regLine + "\n";
+        piped += c.piped + "\n";
+        terminal += c.terminal + "\r\n";  // the terminal turns each line end into CR LF
+    }
+    ASSERT_EQ(run("import -", text).status, 0);
+    const std::string query = "query '\\Software\\Caf\xC3\xA9\\\xE6\x97\xA5\xE6\x9C\xAC'";
+
+    const Outcome toPipe = run(query);
+    EXPECT_EQ(toPipe.status, 0) << toPipe.err;
+    EXPECT_EQ(toPipe.out, piped);
+
+    // script runs the command on a pseudo-terminal of its own and copies what it shows.
+    const auto command = dir_.path() / "query.sh";
+    std::ofstream(command) << "exec '" << LYRANO_REG_BINARY << "' --hive '" << hive().string()
+                           << "' " << query << "\n";
+    const Outcome onTerminal =
+        runScript("script -qec \"bash '" + command.string() + "'\" /dev/null");
+    EXPECT_EQ(onTerminal.status, 0) << onTerminal.err;
+    EXPECT_EQ(onTerminal.out, terminal);
 }
 
 TEST_F(LyranoRegBinary, UnknownCommandIsAUsageError) {
