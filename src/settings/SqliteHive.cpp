@@ -74,7 +74,8 @@ std::string immutableUri(const fs::path& path) {
 
 // --- Opening ---
 
-SqliteHive::SqliteHive(std::filesystem::path file) : file_(std::move(file)) {
+SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
+    : file_(std::move(file)), ifMissing_(ifMissing) {
     open();
 }
 
@@ -101,7 +102,7 @@ void SqliteHive::open() {
     // A step that refuses the file marks the hive unusable, which also lets go of whatever the
     // steps before it opened; the steps after it are then not taken. The file is created where
     // there is none, and its header looked at before SQLite touches it.
-    const bool usable = accepted(hivefile::reach(file_)) &&
+    const bool usable = accepted(hivefile::reach(file_, ifMissing_ == IfMissing::kCreate)) &&
                         accepted(hivefile::headerRefusal(file_)) && connect() && checkContents() &&
                         prepareStatements();
     opened_ = hivefile::identityAt(file_);

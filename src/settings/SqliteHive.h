@@ -45,8 +45,14 @@ class SqliteHive : public Hive {
     static constexpr std::int32_t kSchemaVersion = kHiveSchemaVersion;
     static constexpr int kBusyTimeoutMs = 2000;
 
-    // Opens the hive in `file`, creating it when it does not exist. Never throws.
-    explicit SqliteHive(std::filesystem::path file);
+    // What a hive does when nothing is at its path, when it opens and whenever it finds its
+    // file gone: make a new one, or refuse (every call then fails with kHiveIoFailed), so that
+    // a program that only reads never leaves a hive behind.
+    enum class IfMissing { kCreate, kRefuse };
+
+    // Opens the hive in `file`, creating it when it does not exist unless `ifMissing` says
+    // otherwise. Never throws.
+    explicit SqliteHive(std::filesystem::path file, IfMissing ifMissing = IfMissing::kCreate);
     ~SqliteHive() override;
 
     SqliteHive(const SqliteHive&) = delete;
@@ -168,6 +174,7 @@ class SqliteHive : public Hive {
     HiveKey newHandle(std::int64_t keyId, RegAccess access);
 
     std::filesystem::path file_;
+    IfMissing ifMissing_ = IfMissing::kCreate;
     SqliteConnection db_;
     // Declared after db_, so that its statements go before the connection does.
     SqliteStatements statements_;

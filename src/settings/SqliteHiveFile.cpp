@@ -323,13 +323,16 @@ FileIdentity identityAt(const fs::path& path) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 
-std::optional<Refusal> reach(const fs::path& file) {
+std::optional<Refusal> reach(const fs::path& file, bool mayCreate) {
     std::error_code ec;
     const auto status = fs::status(file, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
         return Refusal{RegStatus::kHiveIoFailed, "cannot be reached: " + ec.message()};
     }
     if (!fs::exists(status)) {
+        if (!mayCreate) {
+            return Refusal{RegStatus::kHiveIoFailed, "is not there: no settings hive was found"};
+        }
         return create(file);
     }
     if (fs::is_directory(status)) {

@@ -355,6 +355,39 @@ TEST(CurrentFileTest, AHiveReplacedOrDeletedMeanwhileIsOpenedAfresh) {
               std::vector<std::string>{"new=dword:4"});
 }
 
+// A reader that must never leave a hive behind: not where there was none, nor where the one it
+// read was deleted (or moved away) while it ran. A hive put back is read again.
+TEST(CurrentFileTest, AHiveThatMustNotBeMadeIsRefusedWhereverItIsMissing) {
+    testing::TempFolder folder;
+    const fs::path file = folder / "réglages-日本" / "hkcu.sqlite";
+    HiveKey key = 0;
+    {
+        SqliteHive absent(file, SqliteHive::IfMissing::kRefuse);
+        EXPECT_EQ(absent.openKey(kHkeyCurrentUser, "", kKeyRead, &key), RegStatus::kHiveIoFailed);
+        EXPECT_NE(absent.unusableReason().find("is not there"), std::string::npos)
+            << absent.unusableReason();
+    }
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+
+    {
+        SqliteHive maker(file);
+        HiveProbe(maker).setDword("\\Software\\Lyrano\\Lyro", "Top", 1);
+    }
+    SqliteHive reader(file, SqliteHive::IfMissing::kRefuse);
+    HiveProbe probe(reader);
+    ASSERT_EQ(probe.values("\\Software\\Lyrano\\Lyro"), std::vector<std::string>{"Top=dword:1"});
+    fs::rename(file, folder / "sauvegarde.sqlite");
+    EXPECT_EQ(reader.openKey(kHkeyCurrentUser, "Software", kKeyRead, &key),
+              RegStatus::kHiveIoFailed);
+    EXPECT_EQ(reader.createKey(kHkeyCurrentUser, "Software\\New", kKeyAllAccess, &key, nullptr),
+              RegStatus::kHiveIoFailed);
+    EXPECT_FALSE(fs::exists(file));
+
+    fs::copy_file(folder / "sauvegarde.sqlite", file);
+    EXPECT_EQ(probe.values("\\Software\\Lyrano\\Lyro"), std::vector<std::string>{"Top=dword:1"});
+    EXPECT_EQ(reader.unusableReason(), "");
+}
+
 TEST(ReadOnlyMediumTest, AHiveThereIsReadButNeverWritten) {
     testing::ReadOnlyMedium medium;
     if (!medium.unavailable().empty()) {

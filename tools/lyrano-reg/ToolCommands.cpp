@@ -95,12 +95,16 @@ bool looksLikeKey(std::string_view text) {
            name == "HKU" || name == "HKCC";
 }
 
+std::optional<std::filesystem::path> hiveFileOf(const ToolRequest& request) {
+    if (request.hiveFile) {
+        return std::filesystem::path(*request.hiveFile);
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<Hive> openHive(const ToolRequest& request, bool mayCreate) {
     std::string error;
-    std::optional<std::filesystem::path> file;
-    if (request.hiveFile) {
-        file = std::filesystem::path(*request.hiveFile);
-    }
+    const std::optional<std::filesystem::path> file = hiveFileOf(request);
     std::unique_ptr<Hive> hive = openToolHive(file, mayCreate, &error);
     if (!hive) {
         throw CommandFailure{error};
@@ -114,6 +118,15 @@ std::unique_ptr<Hive> openHive(const ToolRequest& request, bool mayCreate) {
         throw CommandFailure{shownText(reason, 400)};
     }
     return hive;
+}
+
+// The failure of a command that only reads. A hive that went away while it ran is told as it
+// would have been at the start: such a command never makes a new one.
+CommandFailure readFailure(const ToolRequest& request, std::string message) {
+    if (std::string absent = absentHive(hiveFileOf(request)); !absent.empty()) {
+        return CommandFailure{std::move(absent)};
+    }
+    return CommandFailure{std::move(message)};
 }
 
 // Commands that change the hive stop at once on one that may only be read, in plain words,
@@ -224,14 +237,15 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     if (const RegStatus st = exportRegText(*hive, path, &text, &failedPath);
         st != RegStatus::kSuccess) {
         if (st == RegStatus::kNotFound && failedPath == path) {
-            throw CommandFailure{"no key " + displayKeyPath(path)};
+            throw readFailure(request, "no key " + displayKeyPath(path));
         }
         if (st == RegStatus::kInvalidParameter) {
             throw CommandFailure{
                 "key " + displayKeyPath(failedPath) +
                 " holds a key whose name has a line break, which .reg text cannot carry"};
         }
-        throw CommandFailure{"cannot read key " + displayKeyPath(failedPath) + ": " + describe(st)};
+        throw readFailure(request,
+                          "cannot read key " + displayKeyPath(failedPath) + ": " + describe(st));
     }
     // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
     // the tools of this system.
@@ -280,9 +294,10 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
     const std::unique_ptr<Hive> hive = openHive(request, false);
     OpenedKey key(*hive);
     if (const RegStatus st = key.open(path, kKeyQueryValue); st != RegStatus::kSuccess) {
-        throw CommandFailure{st == RegStatus::kNotFound
-                                 ? "no key " + displayKeyPath(path)
-                                 : "cannot read key " + displayKeyPath(path) + ": " + describe(st)};
+        throw readFailure(request,
+                          st == RegStatus::kNotFound
+                              ? "no key " + displayKeyPath(path)
+                              : "cannot read key " + displayKeyPath(path) + ": " + describe(st));
     }
     std::string text;
     auto add = [&text, &io](const HiveValue& value) {
@@ -294,10 +309,11 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
         HiveValue value;
         if (const RegStatus st = hive->queryValue(key.get(), *name, &value);
             st != RegStatus::kSuccess) {
-            throw CommandFailure{st == RegStatus::kNotFound
-                                     ? "no " + valueLabel(*name) + " in " + displayKeyPath(path)
-                                     : "cannot read " + valueLabel(*name) + " in " +
-                                           displayKeyPath(path) + ": " + describe(st)};
+            throw readFailure(
+                request, st == RegStatus::kNotFound
+                             ? "no " + valueLabel(*name) + " in " + displayKeyPath(path)
+                             : "cannot read " + valueLabel(*name) + " in " + displayKeyPath(path) +
+                                   ": " + describe(st));
         }
         add(value);
     } else {
@@ -308,8 +324,8 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
                 break;
             }
             if (st != RegStatus::kSuccess) {
-                throw CommandFailure{"cannot read key " + displayKeyPath(path) + ": " +
-                                     describe(st)};
+                throw readFailure(request,
+                                  "cannot read key " + displayKeyPath(path) + ": " + describe(st));
             }
             add(value);
         }

@@ -35,11 +35,16 @@ bool outputWasClosedByReader();
 
 // Opens the hive a command works on: the one kept in `file`, or the current user's when
 // `file` is empty. When `mayCreate` is false, a hive that does not exist yet is not created:
-// null, and *error says "no settings hive at PATH". A named file is created when missing and
-// `mayCreate` allows it, its folder never. Null with the reason in *error when the hive cannot
-// be had at all (no such folder, or a file named where hives are not files).
+// null, and *error says what absentHive says; nor is one made when the hive goes away later. A
+// named file is created when missing and `mayCreate` allows it, its folder never. Null with the
+// reason in *error when the hive cannot be had at all (no such folder, or a file named where hives
+// are not files).
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool mayCreate,
                                    std::string* error);
+
+// "no settings hive at PATH" when nothing is where openToolHive looks for the hive (the file
+// named, or the current user's); empty while something is, and always for the registry.
+std::string absentHive(const std::optional<std::filesystem::path>& file);
 
 // Why a file could not be read or written: the step that failed ("open", "read", "create",
 // "write") and the system's reason ("No such file or directory"). Empty `reason` on success.

@@ -139,13 +139,22 @@ bool outputWasClosedByReader() {
     return errno == EPIPE;
 }
 
+std::string absentHive(const std::optional<std::filesystem::path>& file) {
+    const std::filesystem::path path = file ? *file : userHivePath();
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        return {};
+    }
+    return "no settings hive at " + shownText(path.string());
+}
+
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool mayCreate,
                                    std::string* error) {
     const std::filesystem::path path = file ? *file : userHivePath();
     std::error_code ec;
     const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
     if (!exists && !mayCreate) {
-        *error = "no settings hive at " + shownText(path.string());
+        *error = absentHive(file);
         return nullptr;
     }
     if (!exists && file) {
@@ -159,7 +168,8 @@ std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& f
             return nullptr;
         }
     }
-    return std::make_unique<SqliteHive>(path);
+    return std::make_unique<SqliteHive>(
+        path, mayCreate ? SqliteHive::IfMissing::kCreate : SqliteHive::IfMissing::kRefuse);
 }
 
 FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes) {

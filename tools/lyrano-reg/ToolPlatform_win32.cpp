@@ -51,6 +51,10 @@ bool outputWasClosedByReader() {
     return errno == EPIPE || errno == EINVAL;
 }
 
+std::string absentHive(const std::optional<std::filesystem::path>&) {
+    return {};
+}
+
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool,
                                    std::string* error) {
     if (file) {

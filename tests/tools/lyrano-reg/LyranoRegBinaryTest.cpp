@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,38 @@ TEST_F(LyranoRegBinary, BusyHiveIsNamedAsTheReasonAResetFailed) {
               "lyrano-reg: reset failed: Echec \xC3\xA0 la cr\xC3\xA9"
               "ation de la cl\xC3\xA9 \\Software\\Lyrano\\Lyro: the settings store is in use "
               "by another program\n");
+}
+
+TEST_F(LyranoRegBinary, AHiveMovedAwayDuringAnExportIsNotMadeAgain) {
+    std::string text = "Windows Registry Editor Version 5.00\n\n";
+    for (int i = 0; i < 20000; ++i) {
+        text += "[HKEY_CURRENT_USER\\Software\\Clé-" + std::to_string(i) + "]\n";
+    }
+    const auto file = dir_.path() / "réglages-日本.sqlite";
+    const auto moved = dir_.path() / "sauvegarde-été.sqlite";
+    ASSERT_EQ(run("--hive '" + file.string() + "' import -", text, false).status, 0);
+    // The export is moved away from once it holds the hive open, and long before it is done.
+    const auto script = dir_.path() / "move.sh";
+    std::ofstream(script) << R"sh(bin=$1 hive=$2 moved=$3
+"$bin" --hive "$hive" export >/dev/null &
+pid=$!
+for _ in $(seq 2000); do
+    [ "$(readlink /proc/$pid/fd/* 2>/dev/null | grep -cxF -- "$hive")" -gt 0 ] && break
+    sleep 0.005
+done
+mv -- "$hive" "$moved"
+wait $pid
+)sh";
+    const Outcome outcome = runScript("bash '" + script.string() + "' '" + LYRANO_REG_BINARY +
+                                      "' '" + file.string() + "' '" + moved.string() + "'");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a read-only command made a new hive";
+    EXPECT_TRUE(std::filesystem::exists(moved));
+    if (outcome.status == 0) {
+        std::printf("the export was done before the hive went away\n");
+    } else {
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "lyrano-reg: no settings hive at " + file.string() + "\n");
+    }
 }
 
 TEST_F(LyranoRegBinary, ClosedPipeEndsExportQuietly) {
