@@ -31,6 +31,22 @@ void writeDefaults(TRegistry& registry, std::span<const lyrano::DefaultValue> de
     }
 }
 
+// Deletes `path` with all below it, and notes in `report` when it is still there afterwards.
+// An absent key is no failure: a first reset finds none.
+void deleteTree(TRegistry& registry, Hive& hive, std::string_view path, ResetReport& report) {
+    if (registry.DeleteKey(path)) {
+        return;
+    }
+    HiveKey key = 0;
+    const RegStatus st = hive.openKey(kHkeyCurrentUser, path.substr(1), kKeyRead, &key);
+    if (st == RegStatus::kSuccess) {
+        hive.closeKey(key);
+    }
+    if (st != RegStatus::kNotFound) {
+        report.markNotDeleted(path);
+    }
+}
+
 }  // namespace
 
 std::optional<ResetStage> ResetReport::firstMissing() const {
@@ -50,11 +66,11 @@ ResetReport runResetProcedure(Hive& hive, MessageLog& log, Prompt& prompt) {
     TRegistry registry(hive);
     registry.setRootKey(kHkeyCurrentUser);
 
-    registry.DeleteKey(lyrano::kMainKey);
+    deleteTree(registry, hive, lyrano::kMainKey, report);
     registry.CreateKey(lyrano::kMainKey);
     logDone(log, report, ResetStage::kLyroRecreated);
 
-    registry.DeleteKey(lyrano::kDirKey);
+    deleteTree(registry, hive, lyrano::kDirKey, report);
     registry.CreateKey(lyrano::kDirKey);
     logDone(log, report, ResetStage::kDirRecreated);
 

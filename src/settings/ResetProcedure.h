@@ -46,8 +46,19 @@ class ResetReport {
     // The first stage that is not done, or nothing after a whole run.
     std::optional<ResetStage> firstMissing() const;
 
+    // The first key (a path such as lyrano::kMainKey) that the reset meant to delete and found
+    // still there afterwards, its old contents with it; nothing when every deletion happened.
+    // The stage after the deletion still logs its line, as it always has.
+    std::optional<std::string_view> notDeleted() const { return notDeleted_; }
+    void markNotDeleted(std::string_view key) {
+        if (!notDeleted_) {
+            notDeleted_ = key;
+        }
+    }
+
   private:
     std::array<bool, kResetStageCount> done_{};
+    std::optional<std::string_view> notDeleted_;
 };
 
 // Does nothing, and reports no stage done, unless `prompt` answers kIdOk. Failures while

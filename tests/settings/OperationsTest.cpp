@@ -100,7 +100,9 @@ TEST_F(OperationsTest, AnyAnswerButOkChangesNothing) {
 }
 
 TEST_F(OperationsTest, AResetOnAnEmptyHiveBuildsEveryKey) {
-    EXPECT_EQ(reset().firstMissing(), std::nullopt);
+    const ResetReport report = reset();
+    EXPECT_EQ(report.firstMissing(), std::nullopt);
+    EXPECT_EQ(report.notDeleted(), std::nullopt) << "an absent key needs no deleting";
     EXPECT_EQ(log_.lines, expectedLog());
     EXPECT_EQ(probe_.values(kLyro), kLyroDefaults);
     EXPECT_TRUE(probe_.subkeys(kLyro).empty());
@@ -216,6 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
               expectedLog({kLyroRecreated, kDirRecreated, kLyroInit, kAllDone}), nullptr},
         Fault{"DeleteOfLyro", FaultyHive::Call::kDelete, "Lyro", 0, expectedLog(), nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A key that another program holds (or that refuses) stays with its old contents. The log
+// reads as it always has; the report tells the caller, who may say so.
+TEST_F(OperationsTest, AKeyThatWasNotDeletedIsReportedAndTheRunGoesOn) {
+    probe_.setString(std::string(kDir) + "\\Récents", "fichier", "été.txt");
+    FaultyHive faulty(hive_);
+    faulty.failWhen(FaultyHive::Call::kDelete, "Dir", RegStatus::kBusy);
+    const ResetReport report = reset(faulty);
+    EXPECT_EQ(log_.lines, expectedLog());
+    EXPECT_EQ(report.notDeleted(), std::optional<std::string_view>(kDir));
+    EXPECT_EQ(probe_.subkeys(kDir), Lines{});
+}
 
 TEST_F(OperationsTest, AFailedWriteLeavesTheValuesBeforeItAndNoneAfter) {
     FaultyHive faulty(hive_);

@@ -463,6 +463,11 @@ int resetCommand(const ToolRequest& request, ToolStreams& io) {
         throw CommandFailure{"reset failed: " + e.Message() + why()};
     }
     flushOutput(io.out, 0);
+    // The log says "recreated" after every deletion, done or not; the tool's status does not.
+    if (const std::optional<std::string_view> kept = report.notDeleted()) {
+        throw CommandFailure{"reset failed: " + displayKeyPath(kept->substr(1)) +
+                             " was not deleted" + why()};
+    }
     // A stage whose key could not be opened is skipped without a word, and one whose writes
     // failed is cut short the same way: the report says which, the hive's last failure why.
     if (const std::optional<ResetStage> missing = report.firstMissing()) {

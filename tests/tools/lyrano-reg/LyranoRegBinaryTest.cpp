@@ -144,21 +144,33 @@ TEST_F(LyranoRegBinary, RestrictedMainKeyIsNotFoundByTheCheck) {
     EXPECT_EQ(run("check").out, "Database found\n");
 }
 
-TEST_F(LyranoRegBinary, BusyHiveIsNamedAsTheReasonAResetFailed) {
+// Another program (Lyrano, or a long import) holds the hive in a write transaction for longer
+// than the hive waits. Reading goes on beside it; deleting cannot, and a reset says so.
+TEST_F(LyranoRegBinary, ABusyHiveIsFoundAndAResetThatCouldNotDeleteFails) {
     ASSERT_EQ(run("reset --yes").status, 0);
-    // Another program holds the hive in a write transaction for longer than the hive waits.
+    ASSERT_EQ(run("set '\\Software\\Lyrano\\Lyro' Thème '\"Nuit étoilée\"'").status, 0);
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(hive().c_str(), &raw), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
     ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
+    const Outcome check = run("check");
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "Database found\n");
+
+    using lreset::ResetStage;
     const Outcome reset = run("reset --yes");
     EXPECT_EQ(reset.status, 1);
-    EXPECT_EQ(reset.out, "");
+    // The log reads as the window's would: "recreated" follows each deletion whatever it did.
+    EXPECT_EQ(reset.out,
+              lreset::testing::printed(lreset::testing::expectedLog(
+                  {ResetStage::kLyroRecreated, ResetStage::kDirRecreated, ResetStage::kAllDone})));
     EXPECT_EQ(reset.err,
-              "lyrano-reg: reset failed: Echec \xC3\xA0 la cr\xC3\xA9"
-              "ation de la cl\xC3\xA9 \\Software\\Lyrano\\Lyro: the settings store is in use "
-              "by another program\n");
+              "lyrano-reg: reset failed: \\Software\\Lyrano\\Lyro was not deleted: "
+              "the settings store is in use by another program\n");
+
+    ASSERT_EQ(sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(run("query '\\Software\\Lyrano\\Lyro' Thème").out, "\"Thème\"=\"Nuit étoilée\"\n");
 }
 
 TEST_F(LyranoRegBinary, AHiveMovedAwayDuringAnExportIsNotMadeAgain) {
