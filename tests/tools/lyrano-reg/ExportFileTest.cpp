@@ -15,11 +15,10 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "LyranoReg.h"
+#include "InProcessRun.h"
 #include "TempFolder.h"
 
 namespace lreset {
@@ -46,11 +45,7 @@ std::string nameOfBytes(std::size_t bytes) {
     return name + ".reg";
 }
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = regtest::RunResult;
 
 class ExportFile : public ::testing::Test {
   protected:
@@ -66,12 +61,7 @@ class ExportFile : public ::testing::Test {
 
     Outcome run(std::vector<std::string> args, const std::string& input = "") const {
         args.insert(args.begin(), {"--hive", (dir_.path() / "hive.sqlite").string()});
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream err;
-        ToolStreams io{in, out, err, false};
-        const int status = runLyranoReg(args, io);
-        return {status, out.str(), err.str()};
+        return regtest::runInProcess(args, input);
     }
 
     Outcome exportTo(const fs::path& file) const { return run({"export", kKey, file.string()}); }

@@ -10,10 +10,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "ExpectedLog.h"
+#include "InProcessRun.h"
 #include "LyranoReg.h"
 #include "ReadOnlyMedium.h"
 #include "ResetProcedure.h"
@@ -105,11 +105,7 @@ std::string regedit(std::string_view text) {
 
 class LyranoRegCommand : public ::testing::TestWithParam<Case> {
   protected:
-    struct Result {
-        int status;
-        std::string out;
-        std::string err;
-    };
+    using Result = regtest::RunResult;
 
     std::string expand(std::string text) const {
         const auto replace = [&text](std::string_view word, const std::filesystem::path& path) {
@@ -136,12 +132,7 @@ class LyranoRegCommand : public ::testing::TestWithParam<Case> {
         if (std::find(args.begin(), args.end(), "--hive") == args.end()) {
             args.insert(args.begin(), {"--hive", hive().string()});
         }
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream err;
-        ToolStreams io{in, out, err, terminal};
-        const int status = runLyranoReg(args, io);
-        return {status, out.str(), err.str()};
+        return regtest::runInProcess(args, input, terminal);
     }
 
     // The whole hive as export writes it.
@@ -710,23 +701,18 @@ TEST(LyranoRegReadOnlyTest, ReadsAHiveOnAReadOnlyMediumAndRefusesToChangeIt) {
     const std::string hive = (medium.path() / "hkcu.sqlite").string();
     auto run = [&hive](std::vector<std::string> args, const std::string& input = "") {
         args.insert(args.begin(), {"--hive", hive});
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream err;
-        ToolStreams io{in, out, err, false};
-        const int status = runLyranoReg(args, io);
-        return std::tuple{status, out.str(), err.str()};
+        return regtest::runInProcess(args, input);
     };
     const std::string text =
         "Windows Registry Editor Version 5.00\n\n"
         "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\n\"Top\"=dword:00000007\n";
-    ASSERT_EQ(std::get<0>(run({"import", "-"}, text)), 0);
+    ASSERT_EQ(run({"import", "-"}, text).status, 0);
     ASSERT_TRUE(medium.freeze()) << medium.unavailable();
 
     const auto [exportStatus, exportOut, exportErr] = run({"export", "\\Software\\Lyrano\\Lyro"});
     EXPECT_EQ(exportStatus, 0) << exportErr;
     EXPECT_NE(exportOut.find("\"Top\"=dword:00000007"), std::string::npos) << exportOut;
-    EXPECT_EQ(std::get<0>(run({"query", "\\Software\\Lyrano\\Lyro", "Top"})), 0);
+    EXPECT_EQ(run({"query", "\\Software\\Lyrano\\Lyro", "Top"}).status, 0);
 
     const std::vector<std::vector<std::string>> changes = {
         {"import", "-"},
@@ -741,7 +727,7 @@ TEST(LyranoRegReadOnlyTest, ReadsAHiveOnAReadOnlyMediumAndRefusesToChangeIt) {
         EXPECT_EQ(status, 1) << args[0];
         EXPECT_NE(err.find("is read-only"), std::string::npos) << args[0] << ": " << err;
     }
-    EXPECT_EQ(std::get<1>(run({"export", "\\Software\\Lyrano\\Lyro"})), exportOut);
+    EXPECT_EQ(run({"export", "\\Software\\Lyrano\\Lyro"}).out, exportOut);
 }
 
 }  // namespace
