@@ -8,9 +8,12 @@ source "$(dirname "$0")/install-missing.sh"
 cd "$(dirname "$0")/.."
 install_missing clang-format git
 
-# `wait $!` gives the status of the listing that fed mapfile, which would be lost otherwise.
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
-wait $!
+# The listings go through a file: a failing git then stops the script here (set -e), where
+# feeding mapfile from a process substitution would lose its status.
+listing=$(mktemp)
+trap 'rm -f "$listing"' EXIT
+git ls-files -z -- '*.cpp' '*.h' >"$listing"
+mapfile -d '' files <"$listing"
 if ((${#files[@]} == 0)); then
     echo "check-format: no C++ files found; is this a git checkout?" >&2
     exit 1
@@ -18,9 +21,9 @@ fi
 clang-format --dry-run --Werror "${files[@]}"
 echo "check-format: ${#files[@]} files laid out as .clang-format says"
 
-mapfile -d '' sources < <(git ls-files -z -- '*.cpp' '*.h' '*.inc' '*.sh' '*.py' '*.cmake' \
-    '*CMakeLists.txt' '.ci/run' 'scripts/*')
-wait $!
+git ls-files -z -- '*.cpp' '*.h' '*.inc' '*.sh' '*.py' '*.cmake' '*CMakeLists.txt' '.ci/run' \
+    'scripts/*' >"$listing"
+mapfile -d '' sources <"$listing"
 unlicensed=0
 for file in "${sources[@]}"; do
     top=$(head -n 3 -- "$file")
