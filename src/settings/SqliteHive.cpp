@@ -533,8 +533,13 @@ RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess
 
 RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAccess access,
                                 HiveKey* result, bool* created) {
-    if (!result) {
-        return RegStatus::kInvalidParameter;
+    // A key that is there is opened as openKey opens it, without the write lock: only a key
+    // that must be made waits for another program's writing (Lyrano's, or a long import).
+    if (const RegStatus st = openKey(parent, subKey, access, result); st != RegStatus::kNotFound) {
+        if (st == RegStatus::kSuccess && created) {
+            *created = false;
+        }
+        return st;
     }
     OpenHandle base{};
     std::vector<std::string> names;
@@ -542,23 +547,6 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
         return st;
     }
     KeyRow key{};
-    // A key that is there is opened as openKey opens it, without the write lock: only a key
-    // that must be made waits for another program's writing (Lyrano's, or a long import).
-    const RegStatus existing =
-        transact(false, [&] { return walk(base.keyId, names, &key, nullptr); });
-    if (existing == RegStatus::kSuccess) {
-        if (auto st = checkGranted(key.rights, access); st != RegStatus::kSuccess) {
-            return st;
-        }
-        *result = newHandle(key.id, access);
-        if (created) {
-            *created = false;
-        }
-        return RegStatus::kSuccess;
-    }
-    if (existing != RegStatus::kNotFound) {
-        return existing;
-    }
     bool isNew = false;
     const RegStatus status = transact(true, [&]() -> RegStatus {
         auto row = keyRow(base.keyId);
