@@ -151,10 +151,10 @@ std::string absentHive(const std::optional<std::filesystem::path>& file) {
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool mayCreate,
                                    std::string* error) {
     const std::filesystem::path path = file ? *file : userHivePath();
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    std::string absent = absentHive(file);
+    const bool exists = absent.empty();
     if (!exists && !mayCreate) {
-        *error = absentHive(file);
+        *error = std::move(absent);
         return nullptr;
     }
     if (!exists && file) {
@@ -162,6 +162,7 @@ std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& f
         // as a typo sooner than as a wish for new folders.
         const std::filesystem::path folder =
             path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+        std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
             *error = "cannot create " + shownText(path.string()) + ": " +
                      (ec ? ec.message() : systemReason(ENOENT));
