@@ -9,6 +9,7 @@
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
 source "$(dirname "$0")/stop-wineserver.sh"
+source "$(dirname "$0")/stop-process.sh"
 cd "$(dirname "$0")/.."
 build=$(realpath -m -- "${1:-build-windows}")
 
@@ -30,16 +31,6 @@ rm -rf "$WINEPREFIX"
 
 xvfb_pid=""
 wm_pid=""
-# stop PID NAME: one that has already ended is nothing to stop, and is said so; one that runs
-# and cannot be stopped would outlive the run, which is a failure.
-stop() {
-    [[ -n $1 ]] || return 0
-    if ! kill -0 "$1" 2>/dev/null; then
-        echo "($2 had already ended)"
-        return 0
-    fi
-    kill "$1" || { echo "could not stop $2 (pid $1)" >&2; return 1; }
-}
 # Ends the prefix's server and whatever still runs in it, then the window manager and the
 # display. It keeps the status the script was leaving with, and fails a run that was passing
 # when any of them could not be stopped.

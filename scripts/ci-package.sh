@@ -14,6 +14,7 @@
 set -euo pipefail
 build=${1:?usage: scripts/ci-package.sh BUILD_DIR}
 cd "$(dirname "$0")/.."
+source scripts/stop-process.sh
 ./scripts/deps.sh
 ./scripts/deps-package.sh
 build=$(realpath -m "$build")
@@ -53,21 +54,6 @@ root=$(mktemp -d)
 xvfb=
 window_manager=
 pid=
-# A child that has ended stays a zombie until waited for, and kill -0 still reaches it.
-running() {
-    local state
-    state=$(ps -o stat= -p "$1") && [[ $state != Z* ]]
-}
-# stop PID NAME: a process that has already ended is nothing to stop, and is said so; one that
-# runs and cannot be stopped would outlive the run, which is a failure.
-stop() {
-    [[ -n $1 ]] || return 0
-    if ! running "$1"; then
-        echo "($2 had already ended)"
-        return 0
-    fi
-    kill "$1" || { echo "ci-package: could not stop $2 (pid $1)" >&2; return 1; }
-}
 # Clean-up on every way out. It keeps the status the script was leaving with, and fails a run
 # that was passing when a process it started cannot be stopped.
 cleanup() {
