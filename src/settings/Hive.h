@@ -43,6 +43,7 @@ enum class RegStatus : std::int32_t {
     kHiveCorrupt = 1015,     // the file is not a usable hive: foreign, damaged or too new
     kHiveIoFailed = 1016,    // the file could not be read or written
     kKeyDeleted = 1018,      // the key behind this handle was deleted meanwhile
+    kCancelled = 1223,       // the program was asked to stop before the call
 };
 
 // The text the operating system would give for a status, for diagnostics ("access denied").
@@ -198,10 +199,23 @@ class Hive {
     // wait for it. kNotSupported where the hive has no batches: callers then go call by call.
     virtual RegStatus beginBatch() = 0;
 
+    // Starts a batch that only reads: until it ends, every call sees the hive as it was when
+    // the batch began, whatever other programs write meanwhile, and calls that would change
+    // the hive (a write batch among them) fail with kAccessDenied. It ends with endBatch.
+    // kNotSupported where the hive has no batches.
+    virtual RegStatus beginReadBatch() = 0;
+
     // Ends the innermost batch: with `commit` its calls take effect together (and a failure to
     // commit undoes them all); without it, they are undone. Handles opened on keys that the
     // undone calls created then fail with kKeyDeleted. kNotSupported where beginBatch is.
     virtual RegStatus endBatch(bool commit) = 0;
+
+    // Marks the calls until endOperation() as one operation (a reset, say): another program
+    // holding the hive is then waited for at most once for the whole operation, not once per
+    // call, so that a busy hive cannot stretch the operation. Operations nest. A hive that
+    // never waits ignores them.
+    virtual void beginOperation() {}
+    virtual void endOperation() {}
 
     // The name under which `parent` stores its subkey `name`, which the caller may have typed
     // in another case. Needs kKeyEnumerateSubKeys on `parent`. kNotFound when there is none;

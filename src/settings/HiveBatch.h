@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // HiveBatch: one batch of a hive for the length of a scope. Unless commit() is called, leaving
-// the scope (by a return, a failure or an exception) undoes the calls made in it. On a hive
-// without batches it does nothing, and grouped() says so.
+// the scope (by a return, a failure or an exception) undoes the calls made in it. A batch made
+// for reading only (kRead) sees one state of the hive throughout. On a hive without batches it
+// does nothing, and grouped() says so.
 #pragma once
 
 #include "Hive.h"
@@ -10,7 +11,10 @@ namespace lreset {
 
 class HiveBatch {
   public:
-    explicit HiveBatch(Hive& hive) : hive_(hive), begun_(hive.beginBatch()) {}
+    enum class Kind { kChange, kRead };
+
+    explicit HiveBatch(Hive& hive, Kind kind = Kind::kChange)
+        : hive_(hive), begun_(kind == Kind::kRead ? hive.beginReadBatch() : hive.beginBatch()) {}
     ~HiveBatch() {
         if (begun_ == RegStatus::kSuccess && !ended_) {
             hive_.endBatch(false);

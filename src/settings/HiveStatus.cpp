@@ -34,6 +34,8 @@ const char* describe(RegStatus status) {
             return "the settings store could not be read or written";
         case RegStatus::kKeyDeleted:
             return "the key has been marked for deletion";
+        case RegStatus::kCancelled:
+            return "the operation was canceled by the user";
     }
     return "unknown error";
 }

@@ -49,6 +49,9 @@ class HiveWrapper : public Hive {
         return real_.setKeyRights(key, granted);
     }
     RegStatus beginBatch() override { return real_.beginBatch(); }
+    RegStatus beginReadBatch() override { return real_.beginReadBatch(); }
+    void beginOperation() override { real_.beginOperation(); }
+    void endOperation() override { real_.endOperation(); }
     RegStatus endBatch(bool commit) override { return real_.endBatch(commit); }
     RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override {
         return real_.storedKeyName(parent, name, stored);

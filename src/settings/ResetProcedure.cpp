@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "HiveOperation.h"
 #include "LyranoSettings.h"
 #include "TRegistry.h"
 
@@ -63,6 +64,9 @@ ResetReport runResetProcedure(Hive& hive, MessageLog& log, Prompt& prompt) {
     if (prompt.ask(kResetWarningText, kResetWarningCaption, kResetWarningFlags) != kIdOk) {
         return report;
     }
+    // A busy hive is waited for once over the whole reset, so that the window does not freeze
+    // for a wait per call.
+    const HiveOperation operation(hive);
     TRegistry registry(hive);
     registry.setRootKey(kHkeyCurrentUser);
 

@@ -30,9 +30,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,18 +73,66 @@ std::string immutableUri(const fs::path& path) {
     return uri + "?immutable=1";
 }
 
+// The hives open in this process. Every one still open when the process exits is closed then,
+// however it exits (EXIT calls the runtime's exit): the last connection to a file folds its log
+// into it and removes its companions, so that no log outlives the run and is taken later for
+// the log of another file put at that name.
+class OpenHives {
+  public:
+    static OpenHives& all() {
+        // Never destroyed: hives may still close during the exit's clean-up.
+        static OpenHives* const hives = new OpenHives;
+        return *hives;
+    }
+    void add(SqliteHive* hive, void (*closeAll)()) {
+        const std::lock_guard lock(mutex_);
+        if (!closeAtExitSet_) {
+            std::atexit(closeAll);
+            closeAtExitSet_ = true;
+        }
+        hives_.push_back(hive);
+    }
+    void remove(SqliteHive* hive) {
+        const std::lock_guard lock(mutex_);
+        std::erase(hives_, hive);
+    }
+    // Runs `visit` on each hive but `except` until it returns true; whether one did.
+    template <class Visit>
+    bool any(const SqliteHive* except, Visit&& visit) {
+        const std::lock_guard lock(mutex_);
+        return std::any_of(hives_.begin(), hives_.end(),
+                           [&](SqliteHive* hive) { return hive != except && visit(*hive); });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<SqliteHive*> hives_;
+    bool closeAtExitSet_ = false;
+};
+
 }  // namespace
 
 // --- Opening ---
 
 SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
-    : file_(std::move(file)), ifMissing_(ifMissing) {
+    : file_(std::move(file)), real_(hivefile::resolvedPath(file_)), ifMissing_(ifMissing) {
+    OpenHives::all().add(this, [] {
+        OpenHives::all().any(nullptr, [](SqliteHive& hive) {
+            hive.batches_.clear();
+            hive.statements_.clear();
+            hive.db_.reset();
+            return false;
+        });
+    });
+    startBusyClock();
     open();
 }
 
 // (statements_ is declared after db_, so its statements are finalized before the connection
 // closes.)
-SqliteHive::~SqliteHive() = default;
+SqliteHive::~SqliteHive() {
+    OpenHives::all().remove(this);
+}
 
 void SqliteHive::markUnusable(RegStatus status, std::string reason) {
     statements_.clear();
@@ -102,56 +153,155 @@ void SqliteHive::open() {
     // A step that refuses the file marks the hive unusable, which also lets go of whatever the
     // steps before it opened; the steps after it are then not taken. The file is created where
     // there is none, and its header looked at before SQLite touches it.
-    const bool usable = accepted(hivefile::reach(file_, ifMissing_ == IfMissing::kCreate)) &&
-                        accepted(hivefile::headerRefusal(file_)) && connect() && checkContents() &&
+    const bool usable = companionsFree() &&
+                        accepted(hivefile::reach(real_, ifMissing_ == IfMissing::kCreate)) &&
+                        accepted(hivefile::headerRefusal(real_)) && connect() && checkContents() &&
                         prepareStatements();
-    opened_ = hivefile::identityAt(file_);
+    opened_ = hivefile::identityAt(real_);
     if (!usable) {
         return;
     }
     sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     // The file is now known to be ours and whole: closing may fold its log into it again.
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    noteFileState();
+}
+
+void SqliteHive::noteFileState() {
+    opened_ = hivefile::identityAt(real_);
+    try {
+        Query q = query(Sql::kOthersVersion);
+        openedOthers_ = q.step() ? q.integer(0) : -1;
+    } catch (const SqlFailure&) {
+        openedOthers_ = -1;
+    }
+}
+
+bool SqliteHive::companionsFree() {
+    using hivefile::CompanionUse;
+    const hivefile::FileIdentity here = hivefile::identityAt(real_);
+    // Our own locks are invisible to the look at other processes' locks, and the look would
+    // even drop them (closing any descriptor of a file lets go of the process's locks on it):
+    // another hive of this process on the same file answers for itself.
+    CompanionUse use = CompanionUse::kNone;
+    const bool oursHere = OpenHives::all().any(this, [&](const SqliteHive& other) {
+        if (!other.db_ || other.real_ != real_) {
+            return false;
+        }
+        use = other.opened_.sameFile(here) ? CompanionUse::kThisFile : CompanionUse::kAnotherFile;
+        return true;
+    });
+    if (!oursHere) {
+        use = hivefile::companionUse(real_);
+    }
+    if (use == CompanionUse::kAnotherFile) {
+        markUnusable(RegStatus::kBusy,
+                     here.exists
+                         ? "is not the file that another program still has open under this name "
+                           "(that one was deleted, moved or replaced while in use): close that "
+                           "program, then try again"
+                         : "cannot be made yet: the hive that was here was deleted while another "
+                           "program still has it open; close that program, then try again");
+        return false;
+    }
+    if (use == CompanionUse::kUnused && !here.exists && ifMissing_ == IfMissing::kCreate) {
+        // The log of a file that is gone can only damage the new one.
+        hivefile::removeCompanions(real_);
+    }
+    return true;
+}
+
+void SqliteHive::closeIfIdle() {
+    if (!closeWhenIdle_ || !db_ || !handles_.empty() || !batches_.empty() || operations_ > 0) {
+        return;
+    }
+    // A plain close: as the last connection, SQLite folds the log into the file and removes it.
+    statements_.clear();
+    db_.reset();
+    dropHandlesAbove(-1);
+    idleClosed_ = true;
 }
 
 void SqliteHive::followFile() {
-    if (hivefile::identityAt(file_) == opened_) {
+    if (idleClosed_) {
+        idleClosed_ = false;
+        ++generation_;
+        readOnly_ = false;
+        open();
         return;
     }
-    // Someone deleted or replaced the hive since the last call. Its old file is no longer
-    // anybody's settings: let it go and work on whatever is at the path now, as a fresh start
-    // would. SQLite leaves the log of a file that moved away at the old name, where it would be
-    // taken for the log of the file now there; it is emptied into its own file first.
-    statements_.clear();
-    if (db_) {
-        sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    const hivefile::FileIdentity now = hivefile::identityAt(real_);
+    if (now == opened_ && (db_ || unusableStatus_ != RegStatus::kBusy)) {
+        return;
     }
-    db_.reset();
+    bool replacedInPlace = false;
+    if (db_ && now.sameFile(opened_)) {
+        // Written to since our last look. Only SQLite writes a hive in place, to fold in a log
+        // after another program's commit; anything else (`cp` over it) replaced its content,
+        // which our cache and our log no longer describe.
+        Query q = query(Sql::kOthersVersion);
+        if (q.step() && q.integer(0) != openedOthers_) {
+            opened_ = now;
+            openedOthers_ = q.integer(0);
+            return;
+        }
+        replacedInPlace = true;
+    }
+    // Whatever is at the path now is the user's settings: work on it, as a fresh start would.
     dropHandlesAbove(-1);
     ++generation_;
     readOnly_ = false;
     unusableStatus_ = RegStatus::kSuccess;
     unusableReason_.clear();
-    open();
+    if (letGo(replacedInPlace)) {
+        open();
+    }
+}
+
+bool SqliteHive::letGo(bool replacedInPlace) {
+    statements_.clear();
+    if (db_ && replacedInPlace) {
+        // Closing must neither fold our log into the new content nor remove what others use.
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    } else if (db_) {
+        // SQLite leaves the log of a file that moved away at the old name, where it would be
+        // taken for the log of the file now there; it is emptied into its own file first.
+        sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    db_.reset();
+    if (!replacedInPlace) {
+        return true;
+    }
+    const bool othersUseIt = OpenHives::all().any(this, [&](const SqliteHive& other) {
+        return other.db_ && other.real_ == real_;
+    }) || hivefile::companionUse(real_) == hivefile::CompanionUse::kThisFile;
+    if (othersUseIt) {
+        markUnusable(RegStatus::kBusy,
+                     "was replaced while another program had it open: close that program, then "
+                     "try again");
+        return false;
+    }
+    hivefile::removeCompanions(real_);
+    return true;
 }
 
 bool SqliteHive::connect() {
     // Closing the last connection to a hive folds its write-ahead log into the file. Until the
     // file is known to be ours and whole, a log that was there before must stay a log.
     std::error_code walError;
-    const auto logSize = fs::file_size(fs::path(file_.string() + "-wal"), walError);
+    const auto logSize = fs::file_size(fs::path(real_.string() + "-wal"), walError);
     const bool hadLog = !walError && logSize > 0;
 
     // A hive that may not be written (a read-only file, or one on a read-only medium) is opened
     // for reading only. SQLite reads a WAL hive with the help of a shared-memory file beside
     // it; where none is and none can be made, a hive with no log to read is one that nobody
     // can change meanwhile, and SQLite may read it as it stands.
-    const bool writable = ::access(file_.c_str(), W_OK) == 0;
-    std::string name = file_.string();
+    const bool writable = ::access(real_.c_str(), W_OK) == 0;
+    std::string name = real_.string();
     int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    if (!writable && !hadLog && !fs::exists(fs::path(file_.string() + "-shm"), walError) &&
-        ::access(file_.has_parent_path() ? file_.parent_path().c_str() : ".", W_OK) != 0) {
-        name = immutableUri(file_);
+    if (!writable && !hadLog && !fs::exists(fs::path(real_.string() + "-shm"), walError) &&
+        ::access(real_.has_parent_path() ? real_.parent_path().c_str() : ".", W_OK) != 0) {
+        name = immutableUri(real_);
         flags |= SQLITE_OPEN_URI;
     }
     sqlite3* raw = nullptr;
@@ -164,7 +314,14 @@ bool SqliteHive::connect() {
     if (hadLog) {
         sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
-    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+    sqlite3_busy_handler(db_.get(), &SqliteHive::waitWhileBusy, this);
+    sqlite3_progress_handler(
+        db_.get(), 1000,
+        [](void* hive) -> int {
+            const auto* self = static_cast<const SqliteHive*>(hive);
+            return self->stopAsked() && !self->undoing_ ? 1 : 0;
+        },
+        this);
     readOnly_ = !writable || sqlite3_db_readonly(db_.get(), "main") == 1;
     return true;
 }
@@ -233,7 +390,51 @@ SqliteHive::Query SqliteHive::query(Sql which) {
     return statements_.query(which);
 }
 
+void SqliteHive::startBusyClock() {
+    if (operations_ == 0 && batches_.empty()) {
+        busyDeadline_ =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    }
+}
+
+int SqliteHive::waitWhileBusy(void* hive, int attempt) {
+    // SQLite's own busy timeout counts per call; this one counts to the deadline of the call or
+    // of the operation around it, so that a reset of many calls waits once, not once per call.
+    static constexpr int kStepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const auto* self = static_cast<const SqliteHive*>(hive);
+    const auto deadline = self->busyDeadline_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || self->stopAsked()) {
+        return 0;
+    }
+    const int step = attempt < static_cast<int>(std::size(kStepsMs)) ? kStepsMs[attempt] : 100;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        std::chrono::milliseconds(step), deadline - now));
+    return 1;
+}
+
+bool SqliteHive::inReadBatch() const {
+    return std::any_of(batches_.begin(), batches_.end(), [](const Batch& b) { return b.readOnly; });
+}
+
+void SqliteHive::beginOperation() {
+    if (operations_++ == 0) {
+        startBusyClock();
+    }
+}
+
+void SqliteHive::endOperation() {
+    if (operations_ > 0) {
+        --operations_;
+    }
+    closeIfIdle();
+}
+
 RegStatus SqliteHive::readyForCall() {
+    if (stopAsked()) {
+        return RegStatus::kCancelled;
+    }
+    startBusyClock();
     if (batches_.empty()) {
         // (A batch stays on the file it began on: its changes belong there or nowhere.)
         followFile();
@@ -245,10 +446,12 @@ void SqliteHive::undo(bool savepoint) {
     // A failure to undo leaves nothing more to do here; the statements were prepared when the
     // file was opened, so none can fail to prepare now.
     const auto run = [this](Sql which) {
+        undoing_ = true;
         try {
             query(which).run();
         } catch (const SqlFailure&) {
         }
+        undoing_ = false;
     };
     if (savepoint) {
         run(Sql::kRollbackTo);
@@ -263,6 +466,9 @@ RegStatus SqliteHive::transact(bool write, Body&& body) {
     if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
         return ready;
     }
+    if (write && inReadBatch()) {
+        return RegStatus::kAccessDenied;
+    }
     try {
         Transaction transaction(*this, write);
         if (write) {
@@ -271,6 +477,10 @@ RegStatus SqliteHive::transact(bool write, Body&& body) {
         const RegStatus status = body();
         if (status == RegStatus::kSuccess) {
             transaction.commit();
+            if (write && batches_.empty()) {
+                // The commit may have folded the log into the file.
+                noteFileState();
+            }
         }
         return status;
     } catch (const SqlFailure& failure) {
@@ -288,6 +498,9 @@ RegStatus SqliteHive::beginBatch() {
     if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
         return ready;
     }
+    if (inReadBatch()) {
+        return RegStatus::kAccessDenied;
+    }
     try {
         query(batches_.empty() ? Sql::kBeginImmediate : Sql::kSavepoint).run();
         std::int64_t lastId = 0;
@@ -295,10 +508,34 @@ RegStatus SqliteHive::beginBatch() {
             Query q = query(Sql::kLastKeyId);
             lastId = q.step() ? q.integer(0) : 0;
         }
-        batches_.push_back(lastId);
+        batches_.push_back(Batch{lastId, false});
     } catch (const SqlFailure& failure) {
         // A failed begin leaves no transaction or savepoint open.
         if (batches_.empty() && sqlite3_get_autocommit(db_.get()) == 0) {
+            undo(false);
+        }
+        return statusOf(failure.code, sqlite3_system_errno(db_.get()));
+    }
+    return RegStatus::kSuccess;
+}
+
+RegStatus SqliteHive::beginReadBatch() {
+    if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
+        return ready;
+    }
+    if (!batches_.empty()) {
+        // Inside another batch the reads already see one state of the hive.
+        batches_.push_back(Batch{batches_.back().lastId, true});
+        return RegStatus::kSuccess;
+    }
+    try {
+        query(Sql::kBegin).run();
+        // SQLite takes its snapshot at the first read, not at BEGIN: read now.
+        Query q = query(Sql::kLastKeyId);
+        const std::int64_t lastId = q.step() ? q.integer(0) : 0;
+        batches_.push_back(Batch{lastId, true});
+    } catch (const SqlFailure& failure) {
+        if (sqlite3_get_autocommit(db_.get()) == 0) {
             undo(false);
         }
         return statusOf(failure.code, sqlite3_system_errno(db_.get()));
@@ -310,15 +547,29 @@ RegStatus SqliteHive::endBatch(bool commit) {
     if (batches_.empty() || !db_) {
         return RegStatus::kInvalidParameter;
     }
-    const std::int64_t lastId = batches_.back();
+    const Batch batch = batches_.back();
     batches_.pop_back();
     const bool outermost = batches_.empty();
+    if (batch.readOnly) {
+        // Nothing to keep or undo: the end of the outermost one ends its snapshot.
+        if (outermost && sqlite3_get_autocommit(db_.get()) == 0) {
+            undo(false);
+        }
+        if (outermost) {
+            closeIfIdle();
+        }
+        return RegStatus::kSuccess;
+    }
     const bool lost = batchLost_ != RegStatus::kSuccess;
     RegStatus status = lost ? batchLost_ : RegStatus::kSuccess;
     if (commit && !lost) {
         try {
             query(outermost ? Sql::kCommit : Sql::kRelease).run();
             ++writes_;
+            if (outermost) {
+                noteFileState();
+                closeIfIdle();
+            }
             return RegStatus::kSuccess;
         } catch (const SqlFailure& failure) {
             status = statusOf(failure.code, sqlite3_system_errno(db_.get()));
@@ -331,9 +582,10 @@ RegStatus SqliteHive::endBatch(bool commit) {
         undo(!outermost);
     }
     ++writes_;
-    dropHandlesAbove(lastId);
+    dropHandlesAbove(batch.lastId);
     if (outermost) {
         batchLost_ = RegStatus::kSuccess;
+        closeIfIdle();
     }
     return commit ? status : RegStatus::kSuccess;
 }
@@ -591,7 +843,11 @@ RegStatus SqliteHive::closeKey(HiveKey key) {
     if (key == kHkeyCurrentUser) {
         return RegStatus::kSuccess;
     }
-    return handles_.erase(key) == 1 ? RegStatus::kSuccess : RegStatus::kInvalidHandle;
+    if (handles_.erase(key) != 1) {
+        return RegStatus::kInvalidHandle;
+    }
+    closeIfIdle();
+    return RegStatus::kSuccess;
 }
 
 RegStatus SqliteHive::queryInfoKey(HiveKey key, HiveKeyInfo* info) {

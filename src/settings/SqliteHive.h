@@ -14,17 +14,29 @@
 // still be read: every write right is refused with kAccessDenied and readOnly() says so.
 //
 // Every call works on the file at the path at that moment: a hive deleted or replaced since the
-// last call is opened afresh (or made again) and the handles opened before fail with
-// kKeyDeleted. Every call is one SQLite transaction, and a batch one transaction with a
-// savepoint per call, so a crash or a kill leaves the file as it was before or after. The
-// journal is a WAL with synchronous=NORMAL: a commit reaches the disk later, as the registry's
-// lazy write does. Another process using the file at the same time is waited for up to
-// kBusyTimeoutMs; then the call fails with kBusy and changes nothing.
+// last call, by `mv` or by `cp` over it, is opened afresh (or made again) and the handles opened
+// before fail with kKeyDeleted. Every call is one SQLite transaction, and a batch one
+// transaction with a savepoint per call, so a crash or a kill leaves the file as it was before
+// or after. The journal is a WAL with synchronous=NORMAL: a commit reaches the disk later, as
+// the registry's lazy write does. Another process using the file at the same time is waited for
+// up to kBusyTimeoutMs per call, or per operation (beginOperation); then the call fails with
+// kBusy and changes nothing.
+//
+// The log and shared memory beside the file (NAME-wal, NAME-shm) belong to it. A path through
+// symlinks is resolved once, and they are looked for beside the real file. Every hive still
+// open when the process exits is closed, which folds the log into the file and removes both. A
+// log is never applied to a file it was not written for: the companions of a file that is gone
+// are removed before a new hive takes its name, and our own log of a file replaced in place is
+// dropped, not written over the new content. While another program still uses the companions
+// of a file that is gone, every call fails with kBusy and unusableReason() says so, until it
+// lets go.
 //
 // Walking a key's subkeys or values by index costs O(1) per item (after one listing of the key,
 // kept until the hive changes), and writing a value does not rescan its key.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -60,6 +72,16 @@ class SqliteHive : public Hive {
 
     const std::filesystem::path& file() const { return file_; }
 
+    // From now on the file is closed whenever nothing is open on it (no key handle, batch or
+    // operation), and opened again by the next call: a program that waits for its user for
+    // hours then leaves the file alone meanwhile, to be deleted, moved or copied over.
+    void closeWhenIdle() { closeWhenIdle_ = true; }
+
+    // Once `stop` holds a non-zero value (a stop signal's number, say), the call in progress
+    // breaks off and every call that follows fails with kCancelled, changing nothing; ending a
+    // batch still works, so that it can be undone. `stop` must outlive the hive.
+    void stopWhen(const std::atomic<int>& stop) { stop_ = &stop; }
+
     RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                       HiveKey* result) override;
     RegStatus createKey(HiveKey parent, std::string_view subKey, RegAccess access, HiveKey* result,
@@ -76,7 +98,10 @@ class SqliteHive : public Hive {
     RegStatus deleteValue(HiveKey key, std::string_view name) override;
     RegStatus setKeyRights(HiveKey key, RegAccess granted) override;
     RegStatus beginBatch() override;
+    RegStatus beginReadBatch() override;
     RegStatus endBatch(bool commit) override;
+    void beginOperation() override;
+    void endOperation() override;
     RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override;
     std::string unusableReason() const override { return unusableReason_; }
 
@@ -111,12 +136,30 @@ class SqliteHive : public Hive {
         std::vector<std::string> items;
     };
 
+    struct Batch {
+        // The last key id in use when the batch began.
+        std::int64_t lastId = 0;
+        bool readOnly = false;
+    };
+
     // Opening takes steps in turn (see SqliteHiveFile.h for those before the connection). Each
     // returns whether the next may follow; one that refuses the file has already marked the
     // hive unusable.
     void open();
-    // Opens the file afresh when the one at the path is no longer the one opened.
+    // Opens the file afresh when the one at the path is no longer the one opened, or was
+    // written to by something other than SQLite.
     void followFile();
+    // Lets go of the connection. A file that went away gets its log folded into it first; the
+    // log of a file replaced in place is dropped with our view of it (false when another
+    // program still uses it, which leaves the hive unusable for now).
+    bool letGo(bool replacedInPlace);
+    // Refuses the companions beside the path while another file's connections still use them,
+    // and removes those of a file that is gone before a new hive takes its name.
+    bool companionsFree();
+    // Remembers the file as our own writes left it, so that any other change is noticed.
+    void noteFileState();
+    // Closes the file if it is to be closed when idle and nothing is open on it.
+    void closeIfIdle();
     // Opens the connection, keeping a write-ahead log already there as a log for now.
     bool connect();
     // In one read of the file, refuses a layout other than ours that only the log shows, and
@@ -131,6 +174,11 @@ class SqliteHive : public Hive {
 
     // The statement `which`, prepared when the file was opened, for one use.
     Query query(Sql which);
+    // Starts the busy wait of a call, unless an operation or a batch has its own.
+    void startBusyClock();
+    static int waitWhileBusy(void* hive, int attempt);
+    bool stopAsked() const { return stop_ != nullptr && stop_->load() != 0; }
+    bool inReadBatch() const;
     // Whether a call may go ahead: outside a batch, on the file at the path now; kSuccess, or
     // why the hive is unusable, or the failure that lost the open batch.
     RegStatus readyForCall();
@@ -174,6 +222,8 @@ class SqliteHive : public Hive {
     HiveKey newHandle(std::int64_t keyId, RegAccess access);
 
     std::filesystem::path file_;
+    // file_ through its symlinks: what SQLite opens, and where its companions are.
+    std::filesystem::path real_;
     IfMissing ifMissing_ = IfMissing::kCreate;
     SqliteConnection db_;
     // Declared after db_, so that its statements go before the connection does.
@@ -184,10 +234,20 @@ class SqliteHive : public Hive {
     RegStatus unusableStatus_ = RegStatus::kSuccess;
     std::string unusableReason_;
     hivefile::FileIdentity opened_;
+    // SQLite's count of other connections' commits when opened_ was taken.
+    std::int64_t openedOthers_ = -1;
+    int operations_ = 0;
+    const std::atomic<int>* stop_ = nullptr;
+    // Set while a change is undone, which no stop may break off.
+    bool undoing_ = false;
+    bool closeWhenIdle_ = false;
+    // Set while the file is closed for being idle: the next call opens it again.
+    bool idleClosed_ = false;
+    std::chrono::steady_clock::time_point busyDeadline_;
     std::uint64_t generation_ = 0;
     std::uint64_t writes_ = 0;
-    // The last key id in use when each open batch began, outermost first.
-    std::vector<std::int64_t> batches_;
+    // The open batches, outermost first.
+    std::vector<Batch> batches_;
     // Set when SQLite gave up the batch's transaction on a failure: the batch can only end.
     RegStatus batchLost_ = RegStatus::kSuccess;
     Listing subkeyNames_;

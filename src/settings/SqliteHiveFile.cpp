@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -101,6 +102,16 @@ bool makeFolders(const fs::path& folder, std::string* failure) {
     return true;
 }
 
+std::string randomSuffix() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    std::string suffix;
+    for (int i = 0; i < 12; ++i) {
+        suffix += kHex[random() & 0x0F];
+    }
+    return suffix;
+}
+
 // Writes what the file `path` holds to the disk. The folder is synced the same way, so that the
 // new name survives a power cut.
 bool syncPath(const fs::path& path, int flags, std::string* failure) {
@@ -123,9 +134,7 @@ bool syncPath(const fs::path& path, int flags, std::string* failure) {
 void removeWithCompanions(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
-    for (const char* suffix : kCompanionSuffixes) {
-        fs::remove(fs::path(file.string() + suffix), ignored);
-    }
+    removeCompanions(file);
 }
 
 // The file exists, private, before SQLite opens it; its journal files take its mode.
@@ -218,6 +227,24 @@ std::error_code linkIntoPlace(const fs::path& temporary, const fs::path& file) {
 }
 
 // --- Looking at what is there ---
+
+// SQLite's locks (its unix VFS): a connection holds a shared lock on these bytes of its database
+// for as long as it is open in WAL mode, and one on the "dead man switch" byte of the shared
+// memory for as long as it uses it.
+constexpr off_t kSharedLockFirst = 0x40000002;
+constexpr off_t kSharedLockSize = 510;
+constexpr off_t kShmDeadManSwitch = 128;
+
+// Whether another process holds a lock on the bytes of `fd` that a write lock would meet. An
+// open file description lock asks without taking anything.
+bool lockedByOthers(int fd, off_t start, off_t length) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
 
 std::optional<Refusal> cannotRead(int error) {
     return Refusal{RegStatus::kHiveIoFailed, "cannot be read: " + errnoText(error)};
@@ -320,7 +347,59 @@ FileIdentity identityAt(const fs::path& path) {
     if (::stat(path.c_str(), &st) != 0) {
         return {};
     }
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+    const auto nanoseconds = [](const timespec& t) {
+        return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+    };
+    return {static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim),
+            true};
+}
+
+fs::path resolvedPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path file = fs::absolute(path, ec);
+    if (ec) {
+        return path;
+    }
+    // The last name is followed by hand, since a link that leads nowhere is where a new hive
+    // goes; the folders above it are resolved as the system resolves them.
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(file, ec)); ++hop) {
+        const fs::path target = fs::read_symlink(file, ec);
+        if (ec) {
+            break;
+        }
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    fs::path resolved = fs::weakly_canonical(file, ec);
+    return ec ? file : resolved;
+}
+
+CompanionUse companionUse(const fs::path& file) {
+    const fs::path shm(file.string() + "-shm");
+    const FileDescriptor memory(
+        ::open(shm.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (!memory.valid() || !lockedByOthers(memory.get(), kShmDeadManSwitch, 1)) {
+        std::error_code ec;
+        const bool any = memory.valid() || fs::exists(fs::path(file.string() + "-wal"), ec);
+        return any ? CompanionUse::kUnused : CompanionUse::kNone;
+    }
+    // Someone uses the shared memory; a connection to this very file would also hold its
+    // shared lock on it.
+    const FileDescriptor database(
+        ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return database.valid() && lockedByOthers(database.get(), kSharedLockFirst, kSharedLockSize)
+               ? CompanionUse::kThisFile
+               : CompanionUse::kAnotherFile;
+}
+
+void removeCompanions(const fs::path& file) {
+    std::error_code ignored;
+    for (const char* suffix : kCompanionSuffixes) {
+        fs::remove(fs::path(file.string() + suffix), ignored);
+    }
 }
 
 std::optional<Refusal> reach(const fs::path& file, bool mayCreate) {
@@ -353,9 +432,10 @@ std::optional<Refusal> create(const fs::path& file) {
     }
     // The new hive is built beside its final name and linked into place in one step, so that
     // nobody, a second lreset included, ever sees a half-made file there.
+    // Its name is random: two creators may share a process id (in two PID namespaces), and
+    // each must build its own file.
     fs::path temporary = file;
-    temporary += ".new-" + std::to_string(static_cast<long>(::getpid()));
-    removeWithCompanions(temporary);
+    temporary += ".new-" + randomSuffix();
     if (!buildFile(temporary, &failure)) {
         removeWithCompanions(temporary);
         return Refusal{RegStatus::kHiveIoFailed, "cannot create a settings hive: " + failure};

@@ -20,16 +20,38 @@ struct Refusal {
     std::string reason;
 };
 
-// The file at a path: its device and inode, or none.
+// The file at a path: its device and inode, and its size and times, which change with what is
+// written to it; or none.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
     bool exists = false;
     bool operator==(const FileIdentity&) const = default;
+    // Whether both name the same file, whatever was written to it meanwhile.
+    bool sameFile(const FileIdentity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode;
+    }
 };
 
 // The identity of what is at `path` now, following a symlink.
 FileIdentity identityAt(const std::filesystem::path& path);
+
+// The file that `path` leads to through any symlinks, even one that leads nowhere yet: SQLite
+// keeps a hive's journal files beside that file, so every look for them is made there.
+std::filesystem::path resolvedPath(const std::filesystem::path& path);
+
+// Who uses the write-ahead log and shared memory beside `file`, as far as other processes go (a
+// process cannot see its own locks): nobody, or connections to the file at `file` now, or
+// connections to another file that had its name before (deleted, moved or replaced while in
+// use), whose log must never be applied to this one.
+enum class CompanionUse { kNone, kUnused, kThisFile, kAnotherFile };
+CompanionUse companionUse(const std::filesystem::path& file);
+
+// Removes the journal files beside `file`. Only for files that nobody uses.
+void removeCompanions(const std::filesystem::path& file);
 
 // Makes sure there is something at `file` to open: creates a new hive where nothing is (or,
 // without `mayCreate`, refuses it), and refuses a path that cannot be reached, a folder or a
@@ -38,7 +60,7 @@ std::optional<Refusal> reach(const std::filesystem::path& file, bool mayCreate);
 
 // Creates a new hive at `file`, with the folders it lacks, each private to the user (0700)
 // whatever the umask, as the file is (0600). The hive is built whole under a temporary name
-// beside it (NAME.new-PID) and linked into place in one step, so that nobody ever sees a
+// beside it (NAME.new-RANDOM) and linked into place in one step, so that nobody ever sees a
 // half-made file at `file`.
 std::optional<Refusal> create(const std::filesystem::path& file);
 

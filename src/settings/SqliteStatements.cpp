@@ -142,6 +142,8 @@ RegStatus statusOf(int code, int systemErrno) {
         case SQLITE_SCHEMA:
         case SQLITE_MISMATCH:
             return RegStatus::kHiveCorrupt;
+        case SQLITE_INTERRUPT:
+            return RegStatus::kCancelled;
         default:
             return RegStatus::kHiveIoFailed;
     }

@@ -15,7 +15,8 @@ namespace lreset {
 std::filesystem::path userHivePath();
 
 // Opens the current user's hive. Never fails: a hive that cannot be used answers every call
-// with an error and says why through unusableReason().
+// with an error and says why through unusableReason(). Between uses it holds nothing open, so
+// that the user may delete, move or copy over the file while a window waits.
 std::unique_ptr<Hive> openUserHive();
 
 }  // namespace lreset

@@ -43,7 +43,10 @@ std::filesystem::path userHivePath() {
 }
 
 std::unique_ptr<Hive> openUserHive() {
-    return std::make_unique<SqliteHive>(userHivePath());
+    auto hive = std::make_unique<SqliteHive>(userHivePath());
+    // lreset's window may wait for hours; meanwhile the user may restore a backup.
+    hive->closeWhenIdle();
+    return hive;
 }
 
 }  // namespace lreset

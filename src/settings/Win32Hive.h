@@ -27,6 +27,7 @@ class Win32Hive final : public Hive {
     RegStatus deleteValue(HiveKey key, std::string_view name) override;
     RegStatus setKeyRights(HiveKey key, RegAccess granted) override;
     RegStatus beginBatch() override { return RegStatus::kNotSupported; }
+    RegStatus beginReadBatch() override { return RegStatus::kNotSupported; }
     RegStatus endBatch(bool) override { return RegStatus::kNotSupported; }
     RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override;
     bool readOnly() const override { return false; }

@@ -10,6 +10,7 @@
 #include "Exception.h"
 #include "FailureWatchHive.h"
 #include "Hive.h"
+#include "HiveBatch.h"
 #include "KeyPath.h"
 #include "KeyRights.h"
 #include "KeyTree.h"
@@ -232,6 +233,10 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     }
     const std::string path = keyText ? keyArgument(*keyText) : std::string();
     const std::unique_ptr<Hive> hive = openHive(request, false);
+    // The whole export reads one state of the hive, whatever another program writes meanwhile:
+    // no key twice, none lost half-way. (The registry has no such state; there it goes key by
+    // key.)
+    const HiveBatch snapshot(*hive, HiveBatch::Kind::kRead);
     std::string text;
     std::string failedPath;
     if (const RegStatus st = exportRegText(*hive, path, &text, &failedPath);

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Exception.h"
 #include "HiveProbe.h"
 #include "RegStatusPrinter.h"
+#include "ResetProcedure.h"
 #include "SqliteHive.h"
 #include "TempFolder.h"
 
@@ -171,6 +173,39 @@ TEST_F(LockedHiveTest, AWriteGivesUpAfterTheBusyWaitAndChangesNothing) {
     EXPECT_EQ(hive_.setValue(lyro, "Top", kRegDword, two), RegStatus::kSuccess);
     EXPECT_EQ(probe.values("\\Software\\Lyrano\\Lyro"), std::vector<std::string>{"Top=dword:2"});
     std::printf("busy hive: %d writes refused with kBusy, nothing changed\n", refused);
+}
+
+// A reset makes a dozen calls; on a hive that another program holds, the whole reset waits for
+// it once, so that lreset's window does not freeze for a busy wait per call.
+TEST_F(LockedHiveTest, AResetWaitsForABusyHiveOnceNotOncePerCall) {
+    ASSERT_EQ(sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 10; ++i) {
+        HiveProbe(hive_).setDword("\\Software\\Lyrano\\Lyro\\Été " + std::to_string(i), "Clé", 1);
+    }
+    ASSERT_EQ(sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string before = snapshot();
+    struct : MessageLog {
+        void append(std::string_view) override {}
+    } log;
+    struct : Prompt {
+        int ask(std::string_view, std::string_view, std::uint32_t) override { return kIdOk; }
+    } ok;
+
+    const auto start = std::chrono::steady_clock::now();
+    ResetReport report;
+    try {
+        report = runResetProcedure(hive_, log, ok);
+    } catch (const Exception&) {
+        // A stage that found the hive busy may raise; the wait is what is looked at here.
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(snapshot(), before);
+    // One busy wait in all, with room for a slow machine; a wait per call took over 20 s.
+    EXPECT_LT(waited, std::chrono::milliseconds(SqliteHive::kBusyTimeoutMs * 3));
+    std::printf("a reset on a busy hive with 10 subkeys gave up after %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
 }
 
 }  // namespace
