@@ -13,6 +13,7 @@
 #include "FileDescriptor.h"
 #include "ShownText.h"
 #include "SqliteHive.h"
+#include "StopSignals.h"
 #include "ToolPlatform.h"
 #include "UserHive.h"
 
@@ -169,8 +170,11 @@ std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& f
             return nullptr;
         }
     }
-    return std::make_unique<SqliteHive>(
+    auto hive = std::make_unique<SqliteHive>(
         path, mayCreate ? SqliteHive::IfMissing::kCreate : SqliteHive::IfMissing::kRefuse);
+    // Ctrl+C in the middle of a long import undoes it and closes the hive, as a failure does.
+    hive->stopWhen(stopSignal());
+    return hive;
 }
 
 FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes) {

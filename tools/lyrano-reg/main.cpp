@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "LyranoReg.h"
+#include "StopSignals.h"
 #include "ToolPlatform.h"
 
 int main(int argc, char** argv) {
+    // A stop signal ends the command as a failure does, with the hive closed; the process then
+    // ends by that signal, so that a shell or a script sees it was stopped.
+    lreset::catchStopSignals();
     lreset::prepareStandardStreams();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     lreset::ToolStreams io{std::cin,
@@ -16,5 +20,7 @@ int main(int argc, char** argv) {
                            lreset::standardInputIsTerminal(),
                            lreset::standardOutputIsTerminal(),
                            lreset::standardInputFailure};
-    return lreset::runLyranoReg(args, io);
+    const int status = lreset::runLyranoReg(args, io);
+    lreset::endByStopSignal();
+    return status;
 }

@@ -4,12 +4,14 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 
 #include "Artwork.h"
 #include "Exception.h"
 #include "FailureText.h"
 #include "HintStyle.h"
 #include "Prompt.h"
+#include "StopSignals.h"
 
 namespace {
 
@@ -55,6 +57,12 @@ TApplication::TApplication(ProgramName& name) : QApplication(name.argc, name.arg
     setWindowIcon(icon);
     setDesktopFileName(QStringLiteral("lreset"));
     setStyle(new lreset::HintStyle);
+    // A logout's SIGTERM, Ctrl+C in the terminal that started lreset or that terminal closing
+    // end the loop as the close box does, so that everything is closed on the way out.
+    if (const int stop = lreset::stopSignalDescriptor(); stop >= 0) {
+        auto* notifier = new QSocketNotifier(stop, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [] { QCoreApplication::exit(0); });
+    }
 }
 
 // The windows go before the rest of the application object does.

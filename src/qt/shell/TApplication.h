@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // TApplication: lreset's application object. It holds the title, owns the windows made
 // through CreateForm (the first one is the main window) and runs the event loop until the
-// main window is closed.
+// main window is closed, or until a stop signal arrives (see StopSignals.h; catch them before
+// making the application).
 //
 // A failure that leaves the handling of an event, a click or a paint handler say, is caught
 // here: an lreset::EAbort is dropped without a word; any other failure is shown in the

@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "FontWarmUp.h"
 #include "Lreset.h"
+#include "StopSignals.h"
 #include "TApplication.h"
 #include "UserHive.h"
 
@@ -17,6 +18,9 @@ int runLreset(int argc, char* argv[], const std::function<void(TForm1&)>& window
         std::fprintf(stderr, "%s\n", why.c_str());
         return 0;
     }
+    // From here on a stop signal closes the hive on its way out, instead of ending the process
+    // with the hive's log left behind.
+    lreset::catchStopSignals();
     lreset::FontWarmUp fonts;
     const std::unique_ptr<lreset::Hive> hive = lreset::openUserHive();
     TApplication Application(argc, argv);

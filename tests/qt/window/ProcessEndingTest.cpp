@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The real lreset program, run as a child process with a stand-in user (the lresetdriver
-// plugin) on a hive of its own: every way it ends gives exit code 0, and a start-up failure
-// shows one failure box and no window; without a display it says so in one line and ends.
+// plugin) on a hive of its own: every way it ends gives exit code 0 and leaves the hive closed,
+// and a start-up failure shows one failure box and no window; without a display it says so in
+// one line and ends.
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <signal.h>
+
+#include <filesystem>
+
+#include "Hive.h"
+#include "SqliteHive.h"
 
 class ProcessEndingTest : public QObject {
     Q_OBJECT
@@ -15,6 +23,8 @@ class ProcessEndingTest : public QObject {
     void endsWithExitCodeZero();
     void withoutADisplayEndsWithOneLine_data();
     void withoutADisplayEndsWithOneLine();
+    void everyEndingClosesTheHive_data();
+    void everyEndingClosesTheHive();
 };
 
 void ProcessEndingTest::endsWithExitCodeZero_data() {
@@ -134,6 +144,82 @@ void ProcessEndingTest::withoutADisplayEndsWithOneLine() {
     QCOMPARE(lreset.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(lreset.readAllStandardError()), expected + QLatin1Char('\n'));
     QCOMPARE(lreset.readAllStandardOutput(), QByteArray());
+}
+
+void ProcessEndingTest::everyEndingClosesTheHive_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("signal");  // sent once the window shows its log; 0: none
+
+    QTest::newRow("close box") << "close" << 0;
+    QTest::newRow("EXIT button") << "exit" << 0;
+    QTest::newRow("REINIT, then EXIT") << "reinit-exit" << 0;
+    QTest::newRow("SIGTERM (a logout)") << "stay" << int{SIGTERM};
+    QTest::newRow("SIGINT (Ctrl+C)") << "stay" << int{SIGINT};
+    QTest::newRow("SIGHUP (its terminal closed)") << "stay" << int{SIGHUP};
+}
+
+// However lreset ends, its hive's log is folded in and removed: a user who then deletes the
+// hive to start afresh gets a new, empty one, not one that a log left behind fills again.
+void ProcessEndingTest::everyEndingClosesTheHive() {
+    QFETCH(QString, action);
+    QFETCH(int, signal);
+    namespace fs = std::filesystem;
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString config = folder.filePath(QStringLiteral("réglages 日本"));
+    const fs::path hive = fs::path(config.toStdString()) / "lyrano" / "hkcu.sqlite";
+    {
+        lreset::SqliteHive seed(hive);
+        lreset::HiveKey key = 0;
+        QCOMPARE(seed.createKey(lreset::kHkeyCurrentUser, "Software\\Lyrano\\Lyro\\Ancien été",
+                                lreset::kKeyAllAccess, &key, nullptr),
+                 lreset::RegStatus::kSuccess);
+        seed.closeKey(key);
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LRESET_DRIVER_PLUGINS));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("lresetdriver:") + action);
+    QProcess lreset;
+    lreset.setProcessEnvironment(env);
+    lreset.start(QStringLiteral(LRESET_BINARY), QStringList{});
+    QVERIFY2(lreset.waitForStarted(), qPrintable(lreset.errorString()));
+    if (signal != 0) {
+        QByteArray report;
+        while (!report.contains("log Database found") && lreset.waitForReadyRead(30000)) {
+            report += lreset.readAllStandardOutput();
+        }
+        QVERIFY2(report.contains("log Database found"), report.constData());
+        QCOMPARE(::kill(static_cast<pid_t>(lreset.processId()), signal), 0);
+    }
+    if (!lreset.waitForFinished(30000)) {
+        lreset.kill();
+        lreset.waitForFinished();
+        QFAIL("lreset did not end");
+    }
+    QCOMPARE(lreset.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lreset.exitCode(), 0);
+    for (const char* companion : {"-wal", "-shm"}) {
+        QVERIFY2(!fs::exists(hive.string() + companion),
+                 qPrintable(QStringLiteral("the hive's %1 outlived lreset").arg(companion)));
+    }
+
+    lreset::HiveKey key = 0;
+    {
+        // What the run did is in the file itself: the reset's removal of the old key too.
+        lreset::SqliteHive after(hive);
+        QCOMPARE(after.openKey(lreset::kHkeyCurrentUser, "Software\\Lyrano\\Lyro\\Ancien été",
+                               lreset::kKeyRead, &key),
+                 action == QLatin1String("reinit-exit") ? lreset::RegStatus::kNotFound
+                                                        : lreset::RegStatus::kSuccess);
+    }
+    fs::remove(hive);
+    lreset::SqliteHive fresh(hive);
+    QCOMPARE(fresh.openKey(lreset::kHkeyCurrentUser, "Software\\Lyrano", lreset::kKeyRead, &key),
+             lreset::RegStatus::kNotFound);
 }
 
 QTEST_GUILESS_MAIN(ProcessEndingTest)

@@ -7,7 +7,9 @@
 //                                                 the window system has, and " (right to left)"
 //                                                 after it if the layout runs that way
 //   "log <line>"                                  for each log line, once the log has one
-// and then does <action> to the main window: "close" (its close box) or "exit" (EXIT button).
+// and then does <action> to the main window: "close" (its close box), "exit" (EXIT button),
+// "reinit-exit" (REINIT, its warning answered OK, then EXIT once the log says "All done") or
+// "stay" (nothing: the test ends the program itself, by a signal).
 // The program itself knows nothing of this plugin.
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,7 +49,15 @@ class Driver : public QObject {
             return;
         }
         QWidget* form = mainWindow();
-        if (form == nullptr || !form->isVisible() || acted_) {
+        if (form == nullptr || !form->isVisible()) {
+            return;
+        }
+        if (acted_) {
+            if (reinitClicked_ && !exitClicked_ &&
+                logLines(form).contains(QLatin1String("All done"))) {
+                exitClicked_ = true;
+                form->findChild<QAbstractButton*>(QStringLiteral("CoolBtn2"))->click();
+            }
             return;
         }
         if (!shown_) {
@@ -57,20 +67,32 @@ class Driver : public QObject {
                    (QGuiApplication::isRightToLeft() ? QStringLiteral(" (right to left)")
                                                      : QString()));
         }
-        const auto* log = form->findChild<QPlainTextEdit*>(QStringLiteral("Cool"));
-        if (log == nullptr || log->toPlainText().isEmpty()) {
+        const QStringList lines = logLines(form);
+        if (lines.isEmpty()) {
             return;
         }
         acted_ = true;
-        for (const QString& line :
-             log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        for (const QString& line : lines) {
             report(QStringLiteral("log ") + line);
         }
         if (action_ == QLatin1String("close")) {
             form->windowHandle()->close();
         } else if (action_ == QLatin1String("exit")) {
             form->findChild<QAbstractButton*>(QStringLiteral("CoolBtn2"))->click();
+        } else if (action_ == QLatin1String("reinit-exit")) {
+            reinitClicked_ = true;
+            // Clicked from the timer, not from inside it: the warning box runs its own loop,
+            // in which this poll must go on to answer it.
+            QTimer::singleShot(0, form, [form] {
+                form->findChild<QAbstractButton*>(QStringLiteral("Reinit"))->click();
+            });
         }
+    }
+
+    static QStringList logLines(QWidget* form) {
+        const auto* log = form->findChild<QPlainTextEdit*>(QStringLiteral("Cool"));
+        return log == nullptr ? QStringList()
+                              : log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     static QWidget* mainWindow() {
@@ -87,6 +109,8 @@ class Driver : public QObject {
     QPointer<QMessageBox> lastBox_;
     bool shown_ = false;
     bool acted_ = false;
+    bool reinitClicked_ = false;
+    bool exitClicked_ = false;
 };
 
 }  // namespace
