@@ -119,8 +119,7 @@ SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
     OpenHives::all().add(this, [] {
         OpenHives::all().any(nullptr, [](SqliteHive& hive) {
             hive.batches_.clear();
-            hive.statements_.clear();
-            hive.db_.reset();
+            hive.closeConnection();
             return false;
         });
     });
@@ -128,10 +127,34 @@ SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
     open();
 }
 
-// (statements_ is declared after db_, so its statements are finalized before the connection
-// closes.)
+// The connection is closed here rather than by the members' own ends, so that a file that went
+// away still gets its log.
 SqliteHive::~SqliteHive() {
     OpenHives::all().remove(this);
+    closeConnection();
+}
+
+bool SqliteHive::pathOpenElsewhereHere() const {
+    return OpenHives::all().any(
+        this, [&](const SqliteHive& other) { return other.db_ && other.real_ == real_; });
+}
+
+void SqliteHive::closeConnection() {
+    statements_.clear();
+    if (!db_) {
+        return;
+    }
+    // SQLite does not fold a log into a file that was deleted or moved away, and leaves it at
+    // the old name, where it would be taken for the log of the next file there.
+    const bool moved = !hivefile::identityAt(real_).sameFile(opened_);
+    if (moved) {
+        sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    db_.reset();
+    if (moved && !pathOpenElsewhereHere() &&
+        hivefile::companionUse(real_) == hivefile::CompanionUse::kUnused) {
+        hivefile::removeCompanions(real_);
+    }
 }
 
 void SqliteHive::markUnusable(RegStatus status, std::string reason) {
@@ -168,7 +191,13 @@ void SqliteHive::open() {
 }
 
 void SqliteHive::noteFileState() {
-    opened_ = hivefile::identityAt(real_);
+    const hivefile::FileIdentity now = hivefile::identityAt(real_);
+    if (opened_.exists && !now.sameFile(opened_)) {
+        // Not our file any more (deleted or replaced under an open batch, say): the next call
+        // finds it out.
+        return;
+    }
+    opened_ = now;
     try {
         Query q = query(Sql::kOthersVersion);
         openedOthers_ = q.step() ? q.integer(0) : -1;
@@ -204,9 +233,32 @@ bool SqliteHive::companionsFree() {
                            "program still has it open; close that program, then try again");
         return false;
     }
-    if (use == CompanionUse::kUnused && !here.exists && ifMissing_ == IfMissing::kCreate) {
+    const bool mayClear = ifMissing_ == IfMissing::kCreate;
+    if (use == CompanionUse::kUnused && !here.exists && mayClear) {
         // The log of a file that is gone can only damage the new one.
         hivefile::removeCompanions(real_);
+    } else if (use == CompanionUse::kUnused && here.exists) {
+        switch (hivefile::leftLogOf(real_)) {
+            case hivefile::LeftLog::kForeign: {
+                const std::string log = real_.filename().string() + "-wal";
+                markUnusable(RegStatus::kHiveCorrupt,
+                             "has beside it a write-ahead log (" + log +
+                                 ") that is older than the file itself: a program was stopped "
+                                 "before it could fold the log into the file that was here "
+                                 "then. If you put this file here yourself, that log belongs to "
+                                 "the file it replaced: delete " +
+                                 log + " and " + real_.filename().string() +
+                                 "-shm to use this file as it is");
+                return false;
+            }
+            case hivefile::LeftLog::kSpent:
+                if (mayClear) {
+                    hivefile::removeCompanions(real_);
+                }
+                break;
+            default:
+                break;
+        }
     }
     return true;
 }
@@ -215,9 +267,8 @@ void SqliteHive::closeIfIdle() {
     if (!closeWhenIdle_ || !db_ || !handles_.empty() || !batches_.empty() || operations_ > 0) {
         return;
     }
-    // A plain close: as the last connection, SQLite folds the log into the file and removes it.
-    statements_.clear();
-    db_.reset();
+    // As the last connection, SQLite folds the log into the file and removes it.
+    closeConnection();
     dropHandlesAbove(-1);
     idleClosed_ = true;
 }

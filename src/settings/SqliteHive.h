@@ -160,6 +160,11 @@ class SqliteHive : public Hive {
     void noteFileState();
     // Closes the file if it is to be closed when idle and nothing is open on it.
     void closeIfIdle();
+    // Closes the connection, folding the log into the file; a file that went away gets it too,
+    // which SQLite's own close would not do, and leaves no companions at its old name.
+    void closeConnection();
+    // Whether another hive of this process has a connection through the same path.
+    bool pathOpenElsewhereHere() const;
     // Opens the connection, keeping a write-ahead log already there as a log for now.
     bool connect();
     // In one read of the file, refuses a layout other than ours that only the log shows, and

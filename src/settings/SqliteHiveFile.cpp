@@ -395,6 +395,42 @@ CompanionUse companionUse(const fs::path& file) {
                : CompanionUse::kAnotherFile;
 }
 
+LeftLog leftLogOf(const fs::path& file) {
+    struct stat log {};
+    struct stat hive {};
+    // A log of no more than its 32-byte header has no change in it.
+    if (::stat((file.string() + "-wal").c_str(), &log) != 0 || log.st_size <= 32 ||
+        ::stat(file.c_str(), &hive) != 0) {
+        return LeftLog::kNone;
+    }
+    const auto later = [](const timespec& a, const timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    // Moving, copying or linking a file into place sets its change time; so does SQLite folding
+    // a log into it. A log last written before that is either spent, or another file's.
+    if (!later(hive.st_ctim, log.st_mtim)) {
+        return LeftLog::kOwn;
+    }
+    // The shared memory left with the log says how much of it reached the file: its header
+    // (twice, identical when whole) gives the last frame, and the checkpoint record after it
+    // how many frames were folded in.
+    std::array<unsigned char, 136> index{};
+    const FileDescriptor shm(::open((file.string() + "-shm").c_str(),
+                                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (shm.valid() &&
+        ::pread(shm.get(), index.data(), index.size(), 0) == static_cast<ssize_t>(index.size()) &&
+        std::memcmp(index.data(), index.data() + 48, 48) == 0 && index[12] != 0) {
+        std::uint32_t lastFrame = 0;
+        std::uint32_t foldedIn = 0;
+        std::memcpy(&lastFrame, index.data() + 16, sizeof lastFrame);
+        std::memcpy(&foldedIn, index.data() + 96, sizeof foldedIn);
+        if (lastFrame == foldedIn) {
+            return LeftLog::kSpent;
+        }
+    }
+    return LeftLog::kForeign;
+}
+
 void removeCompanions(const fs::path& file) {
     std::error_code ignored;
     for (const char* suffix : kCompanionSuffixes) {

@@ -50,6 +50,14 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path);
 enum class CompanionUse { kNone, kUnused, kThisFile, kAnotherFile };
 CompanionUse companionUse(const std::filesystem::path& file);
 
+// What a write-ahead log that nobody uses, beside the existing hive `file`, holds for it: none
+// (no log, or no change in it); the file's own last changes, which SQLite applies as after a
+// crash; changes the file already holds (folded in before the log was left); or changes made
+// before the file took its place (the file was moved, copied or linked there after the log's
+// last write), which belong to another file and must never be applied to this one.
+enum class LeftLog { kNone, kOwn, kSpent, kForeign };
+LeftLog leftLogOf(const std::filesystem::path& file);
+
 // Removes the journal files beside `file`. Only for files that nobody uses.
 void removeCompanions(const std::filesystem::path& file);
 

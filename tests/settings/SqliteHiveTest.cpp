@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 
+#include "FileBytes.h"
 #include "HiveProbe.h"
 #include "RegStatusPrinter.h"
 #include "TempFolder.h"
@@ -21,10 +22,7 @@ namespace {
 
 using testing::HiveProbe;
 
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::fileBytes;
 
 class SqliteHiveTest : public ::testing::Test {
   protected:
@@ -166,12 +164,12 @@ std::string makeForeignFile(const std::string& kind, const std::filesystem::path
                 SqliteHive real(file);
                 HiveProbe(real).setString("Software\\Lyrano\\Lyro", "Big", std::string(20000, 'x'));
             }
-            const std::string whole = readAll(file);
+            const std::string whole = fileBytes(file);
             std::ofstream cut(file, std::ios::binary | std::ios::trunc);
             cut.write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
         }
     }
-    return readAll(file);
+    return fileBytes(file);
 }
 
 TEST_P(ForeignFileTest, IsNeverWrittenAndRefusesEveryOpen) {
@@ -187,7 +185,7 @@ TEST_P(ForeignFileTest, IsNeverWrittenAndRefusesEveryOpen) {
                   RegStatus::kSuccess);
         EXPECT_NE(hive.openKey(kHkeyCurrentUser, "", kKeyAllAccess, &key), RegStatus::kSuccess);
     }
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(fileBytes(file), before);
     EXPECT_FALSE(std::filesystem::exists(folder / "hkcu.sqlite-wal"));
 }
 

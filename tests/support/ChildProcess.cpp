@@ -127,6 +127,12 @@ void ChildProcess::kill() {
     }
 }
 
+void ChildProcess::signal(int signal) {
+    if (pid_ > 0 && !status_) {
+        ::kill(pid_, signal);
+    }
+}
+
 std::optional<int> ChildProcess::wait(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!reap(false)) {

@@ -33,6 +33,9 @@ class ChildProcess {
     // Kills the child at once (SIGKILL) and reaps it.
     void kill();
 
+    // Sends the child `signal` (SIGTERM, say), leaving it to end as it will; wait() tells how.
+    void signal(int signal);
+
     // Waits up to `limit` for the child to end by itself, reading its output meanwhile. Returns
     // its exit status, -signal when a signal ended it, or nothing when it was still running
     // (it is then killed).

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FileBytes.h"
 #include "HiveProbe.h"
 #include "PresenceCheck.h"
 #include "SqliteHive.h"
@@ -36,10 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kLyranoRegVariable = "LRESET_TEST_LYRANO_REG";
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::fileBytes;
 
 void writeAll(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -93,7 +91,7 @@ std::string snapshot(const fs::path& folder, bool withoutWalFiles = false) {
         } else if (entry.ends_with("-shm")) {
             // SQLite's index of the log, rebuilt by any reader: only whether it is there counts.
         } else {
-            const std::string bytes = readAll(path);
+            const std::string bytes = fileBytes(path);
             entry += " " + std::to_string(bytes.size()) + " bytes, digest " +
                      std::to_string(std::hash<std::string>{}(bytes));
         }
@@ -144,13 +142,13 @@ const BadStore kBadStores[] = {
     {"TruncatedHive",
      [](const fs::path&, const fs::path& file) {
          makeHive(file);
-         const std::string whole = readAll(file);
+         const std::string whole = fileBytes(file);
          writeAll(file, whole.substr(0, whole.size() / 2));
      }},
     {"DamagedPage",
      [](const fs::path&, const fs::path& file) {
          makeHive(file);
-         std::string whole = readAll(file);
+         std::string whole = fileBytes(file);
          ASSERT_GT(whole.size(), 3u * 4096);
          std::fill(whole.begin() + 4096, whole.begin() + 4096 + 64, '\xA5');
          writeAll(file, whole);
@@ -160,7 +158,7 @@ const BadStore kBadStores[] = {
          makeHive(file);
          execSqlLeavingLog(file,
                            "PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion));
-         std::string whole = readAll(file);
+         std::string whole = fileBytes(file);
          std::fill(whole.begin() + 4096, whole.begin() + 4096 + 64, '\xA5');
          writeAll(file, whole);
      }},
@@ -300,6 +298,42 @@ TEST_P(BadStoreTest, IsReportedNotFoundAndLeftAsItWas) {
         << "lyrano-reg's export changed the store";
     std::printf("bad store %s: not found, untouched; lyrano-reg export said: %s\n", store.name,
                 said.substr(0, said.find('\n')).c_str());
+}
+
+// The hive kept elsewhere through a symlink, as users put it on another disk: the store behind
+// the link is refused the same way and left as it was, and nothing appears beside the link.
+TEST_P(BadStoreTest, ThroughASymlinkIsLeftAsItWasToo) {
+    const BadStore& store = GetParam();
+    if (store.needsNonRoot && ::geteuid() == 0) {
+        std::printf("bad store %s through a symlink: needs a user other than root, not tried\n",
+                    store.name);
+        return;
+    }
+    testing::TempFolder top;
+    const fs::path folder = top / "disque été";
+    fs::create_directory(folder);
+    const fs::path file = folder / "hkcu.sqlite";
+    store.make(folder, file);
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path linkFolder = top / "lyrano 日本";
+    fs::create_directory(linkFolder);
+    fs::create_symlink(file, linkFolder / "hkcu.sqlite");
+    const std::string before = snapshot(folder, store.stillReadable);
+    {
+        SqliteHive hive(linkFolder / "hkcu.sqlite");
+        RecordingLog log;
+        Switch reinit;
+        runPresenceCheck(hive, log, reinit);
+        EXPECT_EQ(log.lines, std::vector<std::string>{"Database not found"})
+            << hive.unusableReason();
+    }
+    EXPECT_EQ(snapshot(folder, store.stillReadable), before);
+    std::vector<std::string> besideTheLink;
+    for (const auto& entry : fs::directory_iterator(linkFolder)) {
+        besideTheLink.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(besideTheLink, std::vector<std::string>{"hkcu.sqlite"});
+    EXPECT_TRUE(fs::is_symlink(linkFolder / "hkcu.sqlite"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BadStoreTest, ::testing::ValuesIn(kBadStores),

@@ -17,6 +17,7 @@
 
 #include "ChildProcess.h"
 #include "Exception.h"
+#include "FileBytes.h"
 #include "HiveProbe.h"
 #include "RegStatusPrinter.h"
 #include "ResetProcedure.h"
@@ -44,10 +45,7 @@ std::pair<long long, long long> spanOf(const std::string& output) {
     return {first, last};
 }
 
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::fileBytes;
 
 std::uint32_t dwordOf(const HiveValue& v) {
     return v.data.size() == 4 ? dwordFromBytes(std::span<const std::uint8_t, 4>(v.data.data(), 4))
@@ -128,7 +126,9 @@ class LockedHiveTest : public ::testing::Test {
     }
     void TearDown() override { sqlite3_close(other_); }
 
-    std::string snapshot() { return readAll(file_) + "|wal|" + readAll(file_.string() + "-wal"); }
+    std::string snapshot() {
+        return fileBytes(file_) + "|wal|" + fileBytes(file_.string() + "-wal");
+    }
 
     testing::TempFolder folder_;
     std::filesystem::path file_ = folder_ / "hkcu.sqlite";

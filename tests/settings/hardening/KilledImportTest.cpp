@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // An import killed at any moment leaves the hive exactly as it was or exactly as the whole text
 // makes it, never in between: lyrano-reg applies the text as one batch. Each row kills a child
-// import after a delay, from before it has opened the hive to after it has committed.
+// import after a delay, from before it has opened the hive to after it has committed. An import
+// stopped by a signal undoes itself, closes the hive and ends by that signal; one whose hive is
+// deleted under it leaves nothing that would harm the next hive there.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -94,6 +99,70 @@ TEST_P(KilledImportTest, LeavesTheHiveAsItWasOrAsTheWholeTextMakesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, KilledImportTest,
                          ::testing::Values(0, 5, 20, 50, 100, 200, 400, 800, 1600));
+
+bool hasCompanions(const std::filesystem::path& hive) {
+    return std::filesystem::exists(hive.string() + "-wal") ||
+           std::filesystem::exists(hive.string() + "-shm");
+}
+
+TEST_F(KilledImportTest, AnImportStoppedBySignalUndoesItselfAndClosesTheHive) {
+    ASSERT_NE(whole_, nullptr);
+    int undone = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int delayMs : {50, 300}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(delayMs) +
+                         " ms");
+            testing::TempFolder folder;
+            const auto hive = folder / "réglages 日本.sqlite";
+            std::filesystem::copy_file(seeded(), hive);
+            testing::ChildProcess import(LYRANO_REG,
+                                         {"--hive", hive.string(), "import", text().string()});
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            import.signal(signal);
+            const auto status = import.wait(std::chrono::seconds(60));
+            ASSERT_TRUE(status == -signal || status == 0) << "ended with " << status.value_or(999);
+            EXPECT_FALSE(hasCompanions(hive)) << "the hive's log outlived the import";
+            // A signal that came after the commit finds nothing left to undo.
+            const std::string after = exported(hive);
+            if (status == 0) {
+                EXPECT_EQ(after, *whole_);
+            } else {
+                EXPECT_TRUE(after == *before_ || after == *whole_) << "part of the import is left";
+            }
+            undone += after == *before_ ? 1 : 0;
+        }
+    }
+    std::printf("%d of 6 imports were stopped and undone, the others were done first\n", undone);
+}
+
+TEST_F(KilledImportTest, AHiveDeletedDuringAnImportLeavesAWorkingNewHive) {
+    ASSERT_NE(whole_, nullptr);
+    for (const int delayMs : {20, 200, 600}) {
+        SCOPED_TRACE("deleted after " + std::to_string(delayMs) + " ms");
+        testing::TempFolder folder;
+        const auto hive = folder / "hkcu.sqlite";
+        std::filesystem::copy_file(seeded(), hive);
+        testing::ChildProcess import(LYRANO_REG,
+                                     {"--hive", hive.string(), "import", text().string()});
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        std::filesystem::remove(hive);
+        ASSERT_TRUE(import.wait(std::chrono::seconds(60)).has_value());
+
+        // Whatever the import did went with the file it began on (or, deleted before the
+        // import opened it, into a new one); the user's new hive there works, and nothing of
+        // the old file comes back into it.
+        EXPECT_FALSE(hasCompanions(hive));
+        SqliteHive fresh(hive);
+        EXPECT_EQ(fresh.unusableReason(), "");
+        HiveKey key = 0;
+        EXPECT_EQ(fresh.createKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro", kKeyAllAccess, &key,
+                                  nullptr),
+                  RegStatus::kSuccess);
+        std::string text;
+        ASSERT_EQ(exportRegText(fresh, "Software", &text), RegStatus::kSuccess);
+        EXPECT_EQ(text.find("Software\\Old"), std::string::npos);
+    }
+}
 
 }  // namespace
 }  // namespace lreset

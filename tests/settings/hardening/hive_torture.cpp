@@ -12,12 +12,18 @@
 //                                    of its own (Software\Lyrano\Writer\Group<i % 20>, as v<i>),
 //                                    value i * 7 + 1; prints "ok PATH|NAME|VALUE" for every
 //                                    write the hive accepted, and at the end "written N busy M"
+//   hive_torture hold FILE           writes Software\Lyrano\Lyro "Tenu"=dword:1 and then holds the
+//                                    hive open, as a running program does, until SIGTERM, SIGINT
+//                                    or SIGHUP; prints "ready" once it holds it, and "held" after
+//                                    closing it
 //
-// Both print, last, "span FIRST LAST": CLOCK_MONOTONIC in milliseconds when the first call
-// began and when the last one ended, so that a test can tell that two of them overlapped.
+// reset and write print, last, "span FIRST LAST": CLOCK_MONOTONIC in milliseconds when the first
+// call began and when the last one ended, so that a test can tell that two of them overlapped.
 //
 // Exit status 0 when the runs could be made (failed runs are counted, not fatal), 2 on a bad
 // command line or a hive that cannot be used.
+#include <poll.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +35,7 @@
 #include "Exception.h"
 #include "ResetProcedure.h"
 #include "SqliteHive.h"
+#include "StopSignals.h"
 
 namespace {
 
@@ -103,16 +110,45 @@ int writeLoop(SqliteHive& hive, long count) {
     return 0;
 }
 
+int holdUntilStopped(SqliteHive& hive) {
+    HiveKey key = 0;
+    if (hive.createKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro", kKeyAllAccess, &key, nullptr) !=
+            RegStatus::kSuccess ||
+        hive.setValue(key, "Tenu", kRegDword, dwordBytes(1)) != RegStatus::kSuccess) {
+        std::cerr << "hive_torture: cannot write: " << hive.unusableReason() << '\n';
+        return 2;
+    }
+    std::puts("ready");
+    std::fflush(stdout);
+    pollfd stop{stopSignalDescriptor(), POLLIN, 0};
+    while (stopSignal().load() == 0) {
+        ::poll(&stop, 1, 100);
+    }
+    hive.closeKey(key);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: hive_torture reset FILE [COUNT [PAUSE_MS]] | write FILE COUNT\n";
+        std::cerr << "usage: hive_torture reset FILE [COUNT [PAUSE_MS]] | write FILE COUNT | "
+                     "hold FILE\n";
         return 2;
     }
     const std::string command = argv[1];
     const long count = argc > 3 ? std::stol(argv[3]) : -1;
     const long pauseMs = argc > 4 ? std::stol(argv[4]) : 0;
+    if (command == "hold") {
+        catchStopSignals();
+        int status = 0;
+        {
+            SqliteHive hive(argv[2]);
+            status = holdUntilStopped(hive);
+        }
+        std::puts("held");
+        return status;
+    }
     SqliteHive hive(argv[2]);
     if (!hive.unusableReason().empty()) {
         std::cerr << "hive_torture: " << hive.unusableReason() << '\n';

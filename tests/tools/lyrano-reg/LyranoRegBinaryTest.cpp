@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,44 @@ wait $pid
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err, "lyrano-reg: no settings hive at " + file.string() + "\n");
     }
+}
+
+// Another program adds keys that sort before the ones the export walks, while it walks them: the
+// export is of one moment all the same, with each key once.
+TEST_F(LyranoRegBinary, AnExportBesideAWriterHasEachKeyOnce) {
+    std::string text = "Windows Registry Editor Version 5.00\n\n";
+    for (int i = 0; i < 20000; ++i) {
+        text += "[HKEY_CURRENT_USER\\Software\\Lyrano\\Clé-" + std::to_string(i) + "]\n";
+    }
+    ASSERT_EQ(run("import -", text).status, 0);
+    const auto script = dir_.path() / "writer.sh";
+    std::ofstream(script) << R"sh(bin=$1 hive=$2
+( for i in $(seq 300); do
+      "$bin" --hive "$hive" set "\Software\Lyrano\A été $i" v dword:1 || exit 1
+  done ) &
+writer=$!
+"$bin" --hive "$hive" export '\Software\Lyrano'
+status=$?
+wait $writer || exit 9
+exit $status
+)sh";
+    const Outcome outcome = runScript("bash '" + script.string() + "' '" + LYRANO_REG_BINARY +
+                                      "' '" + hive().string() + "'");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::istringstream lines(outcome.out);
+    std::set<std::string> seen;
+    int sections = 0;
+    int twice = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("[")) {
+            ++sections;
+            twice += seen.insert(line).second ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(twice, 0) << "sections written twice, of " << sections;
+    EXPECT_GE(sections, 20001);
+    std::printf("export beside a writer: %d sections, %d of the writer's keys in it\n", sections,
+                sections - 20001);
 }
 
 TEST_F(LyranoRegBinary, ClosedPipeEndsExportQuietly) {
