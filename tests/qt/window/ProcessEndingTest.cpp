@@ -11,7 +11,9 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <string>
 
+#include "FileBytes.h"
 #include "Hive.h"
 #include "SqliteHive.h"
 
@@ -187,12 +189,29 @@ void ProcessEndingTest::everyEndingClosesTheHive() {
     lreset.setProcessEnvironment(env);
     lreset.start(QStringLiteral(LRESET_BINARY), QStringList{});
     QVERIFY2(lreset.waitForStarted(), qPrintable(lreset.errorString()));
+    std::string restored;
     if (signal != 0) {
         QByteArray report;
         while (!report.contains("log Database found") && lreset.waitForReadyRead(30000)) {
             report += lreset.readAllStandardOutput();
         }
         QVERIFY2(report.contains("log Database found"), report.constData());
+        // The waiting window holds nothing open: a backup the user moves in meanwhile is
+        // what the next run finds, byte for byte.
+        for (const char* companion : {"-wal", "-shm"}) {
+            QVERIFY(!fs::exists(hive.string() + companion));
+        }
+        {
+            lreset::SqliteHive backup(hive.string() + ".sauvegarde");
+            lreset::HiveKey key = 0;
+            QCOMPARE(
+                backup.createKey(lreset::kHkeyCurrentUser, "Software\\Lyrano\\Lyro\\Ancien été",
+                                 lreset::kKeyAllAccess, &key, nullptr),
+                lreset::RegStatus::kSuccess);
+            backup.closeKey(key);
+        }
+        restored = lreset::testing::fileBytes(hive.string() + ".sauvegarde");
+        fs::rename(hive.string() + ".sauvegarde", hive);
         QCOMPARE(::kill(static_cast<pid_t>(lreset.processId()), signal), 0);
     }
     if (!lreset.waitForFinished(30000)) {
@@ -207,6 +226,9 @@ void ProcessEndingTest::everyEndingClosesTheHive() {
                  qPrintable(QStringLiteral("the hive's %1 outlived lreset").arg(companion)));
     }
 
+    if (!restored.empty()) {
+        QVERIFY(lreset::testing::fileBytes(hive) == restored);
+    }
     lreset::HiveKey key = 0;
     {
         // What the run did is in the file itself: the reset's removal of the old key too.
