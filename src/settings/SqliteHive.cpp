@@ -77,6 +77,9 @@ std::string immutableUri(const fs::path& path) {
 // however it exits (EXIT calls the runtime's exit): the last connection to a file folds its log
 // into it and removes its companions, so that no log outlives the run and is taken later for
 // the log of another file put at that name.
+//
+// Each hive also tells here which file it has a connection to, for the others: a process cannot
+// see its own locks on a file, so it asks itself this way before it looks at other processes'.
 class OpenHives {
   public:
     static OpenHives& all() {
@@ -90,23 +93,50 @@ class OpenHives {
             std::atexit(closeAll);
             closeAtExitSet_ = true;
         }
-        hives_.push_back(hive);
+        entries_.push_back(Entry{hive, {}, {}});
     }
-    void remove(SqliteHive* hive) {
+    void remove(const SqliteHive* hive) {
         const std::lock_guard lock(mutex_);
-        std::erase(hives_, hive);
+        std::erase_if(entries_, [&](const Entry& e) { return e.hive == hive; });
     }
-    // Runs `visit` on each hive but `except` until it returns true; whether one did.
-    template <class Visit>
-    bool any(const SqliteHive* except, Visit&& visit) {
+    // `hive` has a connection to `file` at `path` now, or (an empty path) none.
+    void publish(const SqliteHive* hive, const fs::path& path, const hivefile::FileIdentity& file) {
         const std::lock_guard lock(mutex_);
-        return std::any_of(hives_.begin(), hives_.end(),
-                           [&](SqliteHive* hive) { return hive != except && visit(*hive); });
+        for (Entry& e : entries_) {
+            if (e.hive == hive) {
+                e.path = path;
+                e.file = file;
+            }
+        }
+    }
+    // The file that another hive than `self` has a connection to through `path`, if one has.
+    std::optional<hivefile::FileIdentity> connectedThrough(const SqliteHive* self,
+                                                           const fs::path& path) {
+        const std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_) {
+            if (e.hive != self && !e.path.empty() && e.path == path) {
+                return e.file;
+            }
+        }
+        return std::nullopt;
+    }
+    std::vector<SqliteHive*> hives() {
+        const std::lock_guard lock(mutex_);
+        std::vector<SqliteHive*> all;
+        for (const Entry& e : entries_) {
+            all.push_back(e.hive);
+        }
+        return all;
     }
 
   private:
+    struct Entry {
+        SqliteHive* hive;
+        fs::path path;
+        hivefile::FileIdentity file;
+    };
     std::mutex mutex_;
-    std::vector<SqliteHive*> hives_;
+    std::vector<Entry> entries_;
     bool closeAtExitSet_ = false;
 };
 
@@ -117,11 +147,10 @@ class OpenHives {
 SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
     : file_(std::move(file)), real_(hivefile::resolvedPath(file_)), ifMissing_(ifMissing) {
     OpenHives::all().add(this, [] {
-        OpenHives::all().any(nullptr, [](SqliteHive& hive) {
-            hive.batches_.clear();
-            hive.closeConnection();
-            return false;
-        });
+        for (SqliteHive* hive : OpenHives::all().hives()) {
+            hive->batches_.clear();
+            hive->closeConnection();
+        }
     });
     startBusyClock();
     open();
@@ -135,8 +164,7 @@ SqliteHive::~SqliteHive() {
 }
 
 bool SqliteHive::pathOpenElsewhereHere() const {
-    return OpenHives::all().any(
-        this, [&](const SqliteHive& other) { return other.db_ && other.real_ == real_; });
+    return OpenHives::all().connectedThrough(this, real_).has_value();
 }
 
 void SqliteHive::closeConnection() {
@@ -151,6 +179,7 @@ void SqliteHive::closeConnection() {
         sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
     db_.reset();
+    OpenHives::all().publish(this, {}, {});
     if (moved && !pathOpenElsewhereHere() &&
         hivefile::companionUse(real_) == hivefile::CompanionUse::kUnused) {
         hivefile::removeCompanions(real_);
@@ -160,6 +189,7 @@ void SqliteHive::closeConnection() {
 void SqliteHive::markUnusable(RegStatus status, std::string reason) {
     statements_.clear();
     db_.reset();
+    OpenHives::all().publish(this, {}, {});
     unusableStatus_ = status;
     unusableReason_ = file_.string() + ": " + std::move(reason);
 }
@@ -188,6 +218,7 @@ void SqliteHive::open() {
     // The file is now known to be ours and whole: closing may fold its log into it again.
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     noteFileState();
+    OpenHives::all().publish(this, real_, opened_);
 }
 
 void SqliteHive::noteFileState() {
@@ -213,14 +244,9 @@ bool SqliteHive::companionsFree() {
     // even drop them (closing any descriptor of a file lets go of the process's locks on it):
     // another hive of this process on the same file answers for itself.
     CompanionUse use = CompanionUse::kNone;
-    const bool oursHere = OpenHives::all().any(this, [&](const SqliteHive& other) {
-        if (!other.db_ || other.real_ != real_) {
-            return false;
-        }
-        use = other.opened_.sameFile(here) ? CompanionUse::kThisFile : CompanionUse::kAnotherFile;
-        return true;
-    });
-    if (!oursHere) {
+    if (const auto ours = OpenHives::all().connectedThrough(this, real_)) {
+        use = ours->sameFile(here) ? CompanionUse::kThisFile : CompanionUse::kAnotherFile;
+    } else {
         use = hivefile::companionUse(real_);
     }
     if (use == CompanionUse::kAnotherFile) {
@@ -310,23 +336,19 @@ void SqliteHive::followFile() {
 }
 
 bool SqliteHive::letGo(bool replacedInPlace) {
-    statements_.clear();
-    if (db_ && replacedInPlace) {
-        // Closing must neither fold our log into the new content nor remove what others use.
-        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    } else if (db_) {
-        // SQLite leaves the log of a file that moved away at the old name, where it would be
-        // taken for the log of the file now there; it is emptied into its own file first.
-        sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    }
-    db_.reset();
     if (!replacedInPlace) {
+        closeConnection();
         return true;
     }
-    const bool othersUseIt = OpenHives::all().any(this, [&](const SqliteHive& other) {
-        return other.db_ && other.real_ == real_;
-    }) || hivefile::companionUse(real_) == hivefile::CompanionUse::kThisFile;
-    if (othersUseIt) {
+    // Closing must neither fold our log into the new content nor remove what others use.
+    statements_.clear();
+    if (db_) {
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    db_.reset();
+    OpenHives::all().publish(this, {}, {});
+    if (pathOpenElsewhereHere() ||
+        hivefile::companionUse(real_) == hivefile::CompanionUse::kThisFile) {
         markUnusable(RegStatus::kBusy,
                      "was replaced while another program had it open: close that program, then "
                      "try again");
