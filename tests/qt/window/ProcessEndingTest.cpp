@@ -29,6 +29,22 @@ class ProcessEndingTest : public QObject {
     void everyEndingClosesTheHive();
 };
 
+namespace {
+
+// Waits for lreset to end by itself, with exit code 0; a test failure otherwise (see
+// QTest::currentTestFailed), and a program that does not end is killed.
+void awaitExitCodeZero(QProcess& lreset) {
+    if (!lreset.waitForFinished(30000)) {
+        lreset.kill();
+        lreset.waitForFinished();
+        QFAIL("lreset did not end");
+    }
+    QCOMPARE(lreset.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lreset.exitCode(), 0);
+}
+
+}  // namespace
+
 void ProcessEndingTest::endsWithExitCodeZero_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("arguments");
@@ -137,13 +153,10 @@ void ProcessEndingTest::withoutADisplayEndsWithOneLine() {
     lreset.setProcessEnvironment(env);
     lreset.start(QStringLiteral(LRESET_BINARY), QStringList{});
     QVERIFY2(lreset.waitForStarted(), qPrintable(lreset.errorString()));
-    if (!lreset.waitForFinished(30000)) {
-        lreset.kill();
-        lreset.waitForFinished();
-        QFAIL("lreset did not end");
+    awaitExitCodeZero(lreset);
+    if (QTest::currentTestFailed()) {
+        return;
     }
-    QCOMPARE(lreset.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(lreset.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(lreset.readAllStandardError()), expected + QLatin1Char('\n'));
     QCOMPARE(lreset.readAllStandardOutput(), QByteArray());
 }
@@ -214,13 +227,10 @@ void ProcessEndingTest::everyEndingClosesTheHive() {
         fs::rename(hive.string() + ".sauvegarde", hive);
         QCOMPARE(::kill(static_cast<pid_t>(lreset.processId()), signal), 0);
     }
-    if (!lreset.waitForFinished(30000)) {
-        lreset.kill();
-        lreset.waitForFinished();
-        QFAIL("lreset did not end");
+    awaitExitCodeZero(lreset);
+    if (QTest::currentTestFailed()) {
+        return;
     }
-    QCOMPARE(lreset.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(lreset.exitCode(), 0);
     for (const char* companion : {"-wal", "-shm"}) {
         QVERIFY2(!fs::exists(hive.string() + companion),
                  qPrintable(QStringLiteral("the hive's %1 outlived lreset").arg(companion)));

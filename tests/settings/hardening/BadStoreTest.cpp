@@ -233,6 +233,17 @@ std::string lyranoReg() {
 
 class BadStoreTest : public ::testing::TestWithParam<BadStore> {
   protected:
+    // Makes this case's store as hkcu.sqlite in a new folder `name` of top_; its path.
+    fs::path makeStore(const std::string& name) {
+        const fs::path folder = top_ / name;
+        fs::create_directory(folder);
+        const fs::path file = folder / "hkcu.sqlite";
+        GetParam().make(folder, file);
+        return file;
+    }
+
+    testing::TempFolder top_;
+
     // Runs this case again in a copy of this program, as "nobody", with a copy of lyrano-reg.
     void runAsNobody() {
         testing::UnprivilegedRerun rerun;
@@ -255,12 +266,9 @@ TEST_P(BadStoreTest, IsReportedNotFoundAndLeftAsItWas) {
         runAsNobody();
         return;
     }
-    testing::TempFolder top;
-    const fs::path folder = top / "lyrano";
-    fs::create_directory(folder);
-    const fs::path file = folder / "hkcu.sqlite";
-    store.make(folder, file);
+    const fs::path file = makeStore("lyrano");
     ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = file.parent_path();
     const std::string before = snapshot(folder, store.stillReadable);
 
     {
@@ -309,13 +317,10 @@ TEST_P(BadStoreTest, ThroughASymlinkIsLeftAsItWasToo) {
                     store.name);
         return;
     }
-    testing::TempFolder top;
-    const fs::path folder = top / "disque été";
-    fs::create_directory(folder);
-    const fs::path file = folder / "hkcu.sqlite";
-    store.make(folder, file);
+    const fs::path file = makeStore("disque été");
     ASSERT_FALSE(HasFatalFailure());
-    const fs::path linkFolder = top / "lyrano 日本";
+    const fs::path folder = file.parent_path();
+    const fs::path linkFolder = top_ / "lyrano 日本";
     fs::create_directory(linkFolder);
     fs::create_symlink(file, linkFolder / "hkcu.sqlite");
     const std::string before = snapshot(folder, store.stillReadable);
