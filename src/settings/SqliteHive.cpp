@@ -243,6 +243,7 @@ bool SqliteHive::companionsFree() {
     // Our own locks are invisible to the look at other processes' locks, and the look would
     // even drop them (closing any descriptor of a file lets go of the process's locks on it):
     // another hive of this process on the same file answers for itself.
+    afterCrash_ = false;
     CompanionUse use = CompanionUse::kNone;
     if (const auto ours = OpenHives::all().connectedThrough(this, real_)) {
         use = ours->sameFile(here) ? CompanionUse::kThisFile : CompanionUse::kAnotherFile;
@@ -281,6 +282,9 @@ bool SqliteHive::companionsFree() {
                 if (mayClear) {
                     hivefile::removeCompanions(real_);
                 }
+                break;
+            case hivefile::LeftLog::kOwn:
+                afterCrash_ = true;
                 break;
             default:
                 break;
@@ -406,9 +410,27 @@ bool SqliteHive::checkContents() {
         markUnusable(statusOf(rc), "cannot be read: " + plainWords(db_.get(), rc));
         return false;
     }
-    std::optional<hivefile::Refusal> refusal = hivefile::contentRefusal(db_.get());
+    // The checks that cost the same at any size are enough for a file closed as it should be;
+    // one found after a crash gets every page read.
+    std::optional<hivefile::Refusal> refusal = hivefile::contentRefusal(
+        db_.get(), real_, afterCrash_ ? hivefile::Check::kWhole : hivefile::Check::kShape);
     sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
     return accepted(std::move(refusal));
+}
+
+std::string SqliteHive::checkWhole() {
+    if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
+        return unusableReason_.empty() ? describe(ready) : unusableReason_;
+    }
+    std::optional<hivefile::Refusal> refusal;
+    if (const int rc = sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK) {
+        refusal = hivefile::Refusal{statusOf(rc), "cannot be read: " + plainWords(db_.get(), rc)};
+    } else {
+        refusal = hivefile::contentRefusal(db_.get(), real_, hivefile::Check::kWhole);
+        sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return refusal ? file_.string() + ": " + refusal->reason : std::string();
 }
 
 bool SqliteHive::prepareStatements() {

@@ -72,6 +72,11 @@ class SqliteHive : public Hive {
 
     const std::filesystem::path& file() const { return file_; }
 
+    // Opening looks at what costs the same at any size (the header, the size, the edges of
+    // every tree, the root key), or at every page of a file found after a crash; this reads
+    // every page now. Why the file is damaged or cannot be read, or empty when it is whole.
+    std::string checkWhole();
+
     // From now on the file is closed whenever nothing is open on it (no key handle, batch or
     // operation), and opened again by the next call: a program that waits for its user for
     // hours then leaves the file alone meanwhile, to be deleted, moved or copied over.
@@ -246,6 +251,8 @@ class SqliteHive : public Hive {
     // Set while a change is undone, which no stop may break off.
     bool undoing_ = false;
     bool closeWhenIdle_ = false;
+    // Set when the file was found with its own log left by a program that did not close it.
+    bool afterCrash_ = false;
     // Set while the file is closed for being idle: the next call opens it again.
     bool idleClosed_ = false;
     std::chrono::steady_clock::time_point busyDeadline_;

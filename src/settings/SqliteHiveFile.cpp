@@ -301,41 +301,98 @@ std::optional<Refusal> loggedVersionRefusal(sqlite3* db) {
     return std::nullopt;
 }
 
-// SQLite's verdict on the file's pages ("ok" for none damaged), or why it gave none; *step
-// receives the result of the check.
-std::string quickCheckVerdict(sqlite3* db, int* step) {
-    const SqliteStatementPtr quickCheck = prepareStatement(db, "PRAGMA quick_check(1)", step);
-    if (*step == SQLITE_OK) {
-        *step = sqlite3_step(quickCheck.get());
+// The text of the first column of the first row of `sql`, run within the read in progress
+// (empty for NULL or no row); or, in *refusal, why it could not be read: damage, or a hive
+// that SQLite cannot read at all, as when its folder may not be written and SQLite cannot make
+// the files it reads a WAL hive with.
+std::string firstValue(sqlite3* db, const char* sql, std::optional<Refusal>* refusal) {
+    int step = SQLITE_OK;
+    const SqliteStatementPtr statement = prepareStatement(db, sql, &step);
+    if ((step & 0xFF) == SQLITE_ERROR) {
+        *refusal = Refusal{
+            RegStatus::kHiveCorrupt,
+            std::string("does not hold the tables of a settings hive: ") + sqlite3_errmsg(db)};
+        return {};
     }
-    if (*step == SQLITE_ROW) {
-        // SQLite gives no text when it runs out of memory for it; that is no verdict of "ok".
-        const unsigned char* text = sqlite3_column_text(quickCheck.get(), 0);
-        return text != nullptr ? reinterpret_cast<const char*>(text) : "no verdict";
+    if (step == SQLITE_OK) {
+        step = sqlite3_step(statement.get());
     }
-    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY) {
+    if (step == SQLITE_ROW || step == SQLITE_DONE) {
+        const unsigned char* text =
+            step == SQLITE_ROW ? sqlite3_column_text(statement.get(), 0) : nullptr;
+        return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    }
+    if (statusOf(step) == RegStatus::kHiveCorrupt) {
+        // SQLite's own words, which those who meet them search for.
+        *refusal =
+            Refusal{RegStatus::kHiveCorrupt, std::string("is damaged: ") + sqlite3_errmsg(db)};
+    } else if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY) {
         // SQLite's own words ("attempt to write a readonly database") would puzzle someone
         // who only asked to read.
-        return "its folder may not be written, and the hive's write-ahead log lives there";
+        *refusal = Refusal{statusOf(step),
+                           "cannot be read: its folder may not be written, and the hive's "
+                           "write-ahead log lives there"};
+    } else {
+        *refusal = Refusal{statusOf(step), "cannot be read: " + plainWords(db, step)};
     }
-    return plainWords(db, *step);
+    return {};
 }
 
-// Refuses a damaged file, or one whose pages cannot be checked, within the read in progress.
-// A damaged file is refused before anything is written to it: SQLite would otherwise go on
-// writing around the damage.
+// Refuses a damaged file by what can be seen of it at a cost that does not grow with it: its
+// size against its page count (where no log may still add pages), the first and last entries
+// of each table and index (the pages down both edges of every tree), and the root key. Damage
+// elsewhere shows when SQLite reads it, and the call that reads it fails.
+std::optional<Refusal> shapeRefusal(sqlite3* db, const fs::path& file) {
+    std::optional<Refusal> refusal;
+    const std::string pageSize = firstValue(db, "PRAGMA page_size", &refusal);
+    const std::string pageCount = !refusal ? firstValue(db, "PRAGMA page_count", &refusal) : "";
+    if (refusal) {
+        return refusal;
+    }
+    struct stat log {};
+    struct stat hive {};
+    const bool logged = ::stat((file.string() + "-wal").c_str(), &log) == 0 && log.st_size > 32;
+    if (!logged && ::stat(file.c_str(), &hive) == 0) {
+        const long long expected = std::stoll(pageSize) * std::stoll(pageCount);
+        if (hive.st_size != expected) {
+            return Refusal{RegStatus::kHiveCorrupt,
+                           "is damaged: it holds " + std::to_string(hive.st_size) +
+                               " bytes where its pages make " + std::to_string(expected)};
+        }
+    }
+    static constexpr const char* kEdges[] = {
+        "SELECT min(id) FROM keys",        "SELECT max(id) FROM keys",
+        "SELECT min(parent) FROM keys",    "SELECT max(parent) FROM keys",
+        "SELECT min(key) FROM key_values", "SELECT max(key) FROM key_values",
+    };
+    for (const char* edge : kEdges) {
+        firstValue(db, edge, &refusal);
+        if (refusal) {
+            return refusal;
+        }
+    }
+    if (firstValue(db, "SELECT count(*) FROM keys WHERE id = 1 AND parent IS NULL", &refusal) !=
+            "1" &&
+        !refusal) {
+        return Refusal{RegStatus::kHiveCorrupt, "is damaged: its root key is missing"};
+    }
+    return refusal;
+}
+
+// Refuses a damaged file, or one whose pages cannot be checked, by SQLite's check of every
+// page, within the read in progress.
 std::optional<Refusal> pageRefusal(sqlite3* db) {
-    int step = SQLITE_OK;
-    std::string verdict = quickCheckVerdict(db, &step);
-    if (step != SQLITE_ROW && statusOf(step) != RegStatus::kHiveCorrupt) {
-        // Not damage: the check could not run at all, as when a hive's folder may not be
-        // written and SQLite cannot make the files it reads a WAL hive with.
-        return Refusal{statusOf(step), "cannot be read: " + verdict};
+    std::optional<Refusal> refusal;
+    std::string verdict = firstValue(db, "PRAGMA quick_check(1)", &refusal);
+    if (refusal) {
+        return refusal;
     }
     if (verdict != "ok") {
-        // SQLite's report runs over several lines; the reason is shown as one.
+        // SQLite's report runs over several lines; the reason is shown as one. (SQLite gives no
+        // text when it runs out of memory for it; that is no verdict of "ok" either.)
         std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-        return Refusal{RegStatus::kHiveCorrupt, "is damaged: " + verdict};
+        return Refusal{RegStatus::kHiveCorrupt,
+                       "is damaged: " + (verdict.empty() ? std::string("no verdict") : verdict)};
     }
     return std::nullopt;
 }
@@ -513,11 +570,11 @@ std::optional<Refusal> headerRefusal(const fs::path& file) {
     return std::nullopt;
 }
 
-std::optional<Refusal> contentRefusal(sqlite3* db) {
+std::optional<Refusal> contentRefusal(sqlite3* db, const fs::path& file, Check check) {
     if (auto refusal = loggedVersionRefusal(db)) {
         return refusal;
     }
-    return pageRefusal(db);
+    return check == Check::kWhole ? pageRefusal(db) : shapeRefusal(db, file);
 }
 
 }  // namespace lreset::hivefile

@@ -77,8 +77,13 @@ std::optional<Refusal> create(const std::filesystem::path& file);
 // random bytes, another program's database, a newer layout.
 std::optional<Refusal> headerRefusal(const std::filesystem::path& file);
 
-// Within the read in progress on `db`: refuses a layout other than ours that only the
-// write-ahead log shows, then damaged pages, before anything is written to the file.
-std::optional<Refusal> contentRefusal(sqlite3* db);
+// How much of a file contentRefusal looks at: what costs the same at any size (its size, the
+// edges of its trees, its root key), or every page.
+enum class Check { kShape, kWhole };
+
+// Within the read in progress on `db`, opened on `file`: refuses a layout other than ours that
+// only the write-ahead log shows, then damage that `check` finds, before anything is written
+// to the file.
+std::optional<Refusal> contentRefusal(sqlite3* db, const std::filesystem::path& file, Check check);
 
 }  // namespace lreset::hivefile

@@ -121,8 +121,12 @@ the registry goes line by line, a refused change keeps the lines before it). UTF
     grantCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
 
     CLI::App* checkCmd = app.add_subcommand("check", "Run lreset's presence check");
+    checkCmd->add_flag("--full", request.full, "Read every page of the hive for damage first");
     checkCmd->footer(R"(Prints "Database found" (status 0) or "Database not found" (status 1). Like
-lreset, it creates \Software\Lyrano\Lyro when missing.
+lreset, it creates \Software\Lyrano\Lyro when missing. Opening a hive looks at
+what costs the same at any size (its header, size and the edges of its tables);
+--full reads every page, and a damaged hive then fails with the damage named,
+changing nothing.
 )");
     CLI::App* resetCmd = app.add_subcommand("reset", "Run lreset's reset, printing its log");
     resetCmd->add_flag("-y,--yes", request.yes, "Go on without asking");

@@ -430,6 +430,12 @@ int rightsCommand(const ToolRequest& request, RegAccess granted) {
 
 int checkCommand(const ToolRequest& request, ToolStreams& io) {
     const std::unique_ptr<Hive> hive = openHive(request, true);
+    if (request.full) {
+        // Before the check, which may write Lyro: a damaged file is not written to.
+        if (std::string damage = wholeHiveFailure(*hive); !damage.empty()) {
+            throw CommandFailure{std::move(damage)};
+        }
+    }
     FailureWatchHive watched(*hive);
     PrintedLog log(io.out);
     NoSwitch reinit;

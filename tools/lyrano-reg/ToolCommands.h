@@ -24,6 +24,7 @@ struct ToolRequest {
     bool yes = false;
     bool utf16 = false;
     bool utf8 = false;
+    bool full = false;  // check: read every page of the hive too
 };
 
 // A refusal that ends the command with status 1; the message goes after "lyrano-reg: ".

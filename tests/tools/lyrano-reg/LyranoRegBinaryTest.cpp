@@ -245,6 +245,33 @@ exit $status
                 sections - 20001);
 }
 
+// Opening looks only at what costs the same at any size; a page damaged in the middle of the
+// file is found by check --full, which then changes nothing.
+TEST_F(LyranoRegBinary, CheckFullFindsDamageInTheMiddleOfTheHive) {
+    std::string text = "Windows Registry Editor Version 5.00\n\n";
+    for (int i = 0; i < 5000; ++i) {
+        text += "[HKEY_CURRENT_USER\\Software\\Lyrano\\Données\\Clé-" + std::to_string(i) +
+                "]\n\"Nom\"=\"valeur 日本 " + std::to_string(i) + "\"\n";
+    }
+    ASSERT_EQ(run("import -", text).status, 0);
+    ASSERT_EQ(run("check --full").out, "Database found\n");
+    std::string bytes = slurp(hive());
+    ASSERT_FALSE(std::filesystem::exists(hive().string() + "-wal"));
+    const std::size_t page = 4096;
+    const std::size_t middle = bytes.size() / page / 2 * page;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(middle),
+              bytes.begin() + static_cast<std::ptrdiff_t>(middle + 64), '\xA5');
+    std::ofstream(hive(), std::ios::binary | std::ios::trunc) << bytes;
+
+    const Outcome full = run("check --full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.out, "");
+    EXPECT_TRUE(full.err.starts_with("lyrano-reg: " + hive().string() + ": is damaged: "))
+        << full.err;
+    EXPECT_EQ(slurp(hive()), bytes);
+    std::printf("without --full, check said: %s", run("check").out.c_str());
+}
+
 TEST_F(LyranoRegBinary, ClosedPipeEndsExportQuietly) {
     // More than a pipe holds, so that the export is still writing when its reader has gone.
     std::string big = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n";
