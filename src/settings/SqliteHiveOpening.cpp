@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: MIT
+// SqliteHive's life on its file: from the path to a connection ready for calls, refusing a file
+// that is not ours or whose companions are not its own, following the file when it is deleted or
+// replaced, and closing it so that its log goes into it (see SqliteHive.h for the rules).
+#include "SqliteHive.h"
+
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace lreset {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An SQLite URI that opens `path` as a file nobody changes while it is open.
+std::string immutableUri(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/._-~", c) != nullptr) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0x0F];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// The hives open in this process. Every one still open when the process exits is closed then,
+// however it exits (EXIT calls the runtime's exit): the last connection to a file folds its log
+// into it and removes its companions, so that no log outlives the run and is taken later for
+// the log of another file put at that name.
+//
+// Each hive also tells here which file it has a connection to, for the others: a process cannot
+// see its own locks on a file, so it asks itself this way before it looks at other processes'.
+class OpenHives {
+  public:
+    static OpenHives& all() {
+        // Never destroyed: hives may still close during the exit's clean-up.
+        static OpenHives* const hives = new OpenHives;
+        return *hives;
+    }
+    void add(SqliteHive* hive, void (*closeAll)()) {
+        const std::lock_guard lock(mutex_);
+        if (!closeAtExitSet_) {
+            std::atexit(closeAll);
+            closeAtExitSet_ = true;
+        }
+        entries_.push_back(Entry{hive, {}, {}});
+    }
+    void remove(const SqliteHive* hive) {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [&](const Entry& e) { return e.hive == hive; });
+    }
+    // `hive` has a connection to `file` at `path` now, or (an empty path) none.
+    void publish(const SqliteHive* hive, const fs::path& path, const hivefile::FileIdentity& file) {
+        const std::lock_guard lock(mutex_);
+        for (Entry& e : entries_) {
+            if (e.hive == hive) {
+                e.path = path;
+                e.file = file;
+            }
+        }
+    }
+    // The file that another hive than `self` has a connection to through `path`, if one has.
+    std::optional<hivefile::FileIdentity> connectedThrough(const SqliteHive* self,
+                                                           const fs::path& path) {
+        const std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_) {
+            if (e.hive != self && !e.path.empty() && e.path == path) {
+                return e.file;
+            }
+        }
+        return std::nullopt;
+    }
+    std::vector<SqliteHive*> hives() {
+        const std::lock_guard lock(mutex_);
+        std::vector<SqliteHive*> all;
+        for (const Entry& e : entries_) {
+            all.push_back(e.hive);
+        }
+        return all;
+    }
+
+  private:
+    struct Entry {
+        SqliteHive* hive;
+        fs::path path;
+        hivefile::FileIdentity file;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+    bool closeAtExitSet_ = false;
+};
+
+}  // namespace
+
+// --- Opening ---
+
+SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
+    : file_(std::move(file)), real_(hivefile::resolvedPath(file_)), ifMissing_(ifMissing) {
+    OpenHives::all().add(this, [] {
+        for (SqliteHive* hive : OpenHives::all().hives()) {
+            hive->batches_.clear();
+            hive->closeConnection();
+        }
+    });
+    startBusyClock();
+    open();
+}
+
+// The connection is closed here rather than by the members' own ends, so that a file that went
+// away still gets its log.
+SqliteHive::~SqliteHive() {
+    OpenHives::all().remove(this);
+    closeConnection();
+}
+
+bool SqliteHive::pathOpenElsewhereHere() const {
+    return OpenHives::all().connectedThrough(this, real_).has_value();
+}
+
+void SqliteHive::closeConnection() {
+    statements_.clear();
+    if (!db_) {
+        return;
+    }
+    // SQLite does not fold a log into a file that was deleted or moved away, and leaves it at
+    // the old name, where it would be taken for the log of the next file there.
+    const bool moved = !hivefile::identityAt(real_).sameFile(opened_);
+    if (moved) {
+        sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    db_.reset();
+    OpenHives::all().publish(this, {}, {});
+    if (moved && !pathOpenElsewhereHere() &&
+        hivefile::companionUse(real_) == hivefile::CompanionUse::kUnused) {
+        hivefile::removeCompanions(real_);
+    }
+}
+
+void SqliteHive::markUnusable(RegStatus status, std::string reason) {
+    statements_.clear();
+    db_.reset();
+    OpenHives::all().publish(this, {}, {});
+    unusableStatus_ = status;
+    unusableReason_ = file_.string() + ": " + std::move(reason);
+}
+
+bool SqliteHive::accepted(std::optional<hivefile::Refusal> refusal) {
+    if (refusal) {
+        markUnusable(refusal->status, std::move(refusal->reason));
+        return false;
+    }
+    return true;
+}
+
+void SqliteHive::open() {
+    // A step that refuses the file marks the hive unusable, which also lets go of whatever the
+    // steps before it opened; the steps after it are then not taken. The file is created where
+    // there is none, and its header looked at before SQLite touches it.
+    const bool usable = companionsFree() &&
+                        accepted(hivefile::reach(real_, ifMissing_ == IfMissing::kCreate)) &&
+                        accepted(hivefile::headerRefusal(real_)) && connect() && checkContents() &&
+                        prepareStatements();
+    opened_ = hivefile::identityAt(real_);
+    if (!usable) {
+        return;
+    }
+    sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // The file is now known to be ours and whole: closing may fold its log into it again.
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    noteFileState();
+    OpenHives::all().publish(this, real_, opened_);
+}
+
+void SqliteHive::noteFileState() {
+    const hivefile::FileIdentity now = hivefile::identityAt(real_);
+    if (opened_.exists && !now.sameFile(opened_)) {
+        // Not our file any more (deleted or replaced under an open batch, say): the next call
+        // finds it out.
+        return;
+    }
+    opened_ = now;
+    try {
+        Query q = query(Sql::kOthersVersion);
+        openedOthers_ = q.step() ? q.integer(0) : -1;
+    } catch (const SqlFailure&) {
+        openedOthers_ = -1;
+    }
+}
+
+bool SqliteHive::companionsFree() {
+    using hivefile::CompanionUse;
+    const hivefile::FileIdentity here = hivefile::identityAt(real_);
+    // Our own locks are invisible to the look at other processes' locks, and the look would
+    // even drop them (closing any descriptor of a file lets go of the process's locks on it):
+    // another hive of this process on the same file answers for itself.
+    afterCrash_ = false;
+    CompanionUse use = CompanionUse::kNone;
+    if (const auto ours = OpenHives::all().connectedThrough(this, real_)) {
+        use = ours->sameFile(here) ? CompanionUse::kThisFile : CompanionUse::kAnotherFile;
+    } else {
+        use = hivefile::companionUse(real_);
+    }
+    if (use == CompanionUse::kAnotherFile) {
+        markUnusable(RegStatus::kBusy,
+                     here.exists
+                         ? "is not the file that another program still has open under this name "
+                           "(that one was deleted, moved or replaced while in use): close that "
+                           "program, then try again"
+                         : "cannot be made yet: the hive that was here was deleted while another "
+                           "program still has it open; close that program, then try again");
+        return false;
+    }
+    const bool mayClear = ifMissing_ == IfMissing::kCreate;
+    if (use == CompanionUse::kUnused && !here.exists && mayClear) {
+        // The log of a file that is gone can only damage the new one.
+        hivefile::removeCompanions(real_);
+    } else if (use == CompanionUse::kUnused && here.exists) {
+        switch (hivefile::leftLogOf(real_)) {
+            case hivefile::LeftLog::kForeign: {
+                const std::string log = real_.filename().string() + "-wal";
+                markUnusable(RegStatus::kHiveCorrupt,
+                             "has beside it a write-ahead log (" + log +
+                                 ") that is older than the file itself: a program was stopped "
+                                 "before it could fold the log into the file that was here "
+                                 "then. If you put this file here yourself, that log belongs to "
+                                 "the file it replaced: delete " +
+                                 log + " and " + real_.filename().string() +
+                                 "-shm to use this file as it is");
+                return false;
+            }
+            case hivefile::LeftLog::kSpent:
+                if (mayClear) {
+                    hivefile::removeCompanions(real_);
+                }
+                break;
+            case hivefile::LeftLog::kOwn:
+                afterCrash_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void SqliteHive::closeIfIdle() {
+    if (!closeWhenIdle_ || !db_ || !handles_.empty() || !batches_.empty() || operations_ > 0) {
+        return;
+    }
+    // As the last connection, SQLite folds the log into the file and removes it.
+    closeConnection();
+    dropHandlesAbove(-1);
+    idleClosed_ = true;
+}
+
+void SqliteHive::followFile() {
+    if (idleClosed_) {
+        idleClosed_ = false;
+        ++generation_;
+        readOnly_ = false;
+        open();
+        return;
+    }
+    const hivefile::FileIdentity now = hivefile::identityAt(real_);
+    if (now == opened_ && (db_ || unusableStatus_ != RegStatus::kBusy)) {
+        return;
+    }
+    bool replacedInPlace = false;
+    if (db_ && now.sameFile(opened_)) {
+        // Written to since our last look. Only SQLite writes a hive in place, to fold in a log
+        // after another program's commit; anything else (`cp` over it) replaced its content,
+        // which our cache and our log no longer describe.
+        Query q = query(Sql::kOthersVersion);
+        if (q.step() && q.integer(0) != openedOthers_) {
+            opened_ = now;
+            openedOthers_ = q.integer(0);
+            return;
+        }
+        replacedInPlace = true;
+    }
+    // Whatever is at the path now is the user's settings: work on it, as a fresh start would.
+    dropHandlesAbove(-1);
+    ++generation_;
+    readOnly_ = false;
+    unusableStatus_ = RegStatus::kSuccess;
+    unusableReason_.clear();
+    if (letGo(replacedInPlace)) {
+        open();
+    }
+}
+
+bool SqliteHive::letGo(bool replacedInPlace) {
+    if (!replacedInPlace) {
+        closeConnection();
+        return true;
+    }
+    // Closing must neither fold our log into the new content nor remove what others use.
+    statements_.clear();
+    if (db_) {
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    db_.reset();
+    OpenHives::all().publish(this, {}, {});
+    if (pathOpenElsewhereHere() ||
+        hivefile::companionUse(real_) == hivefile::CompanionUse::kThisFile) {
+        markUnusable(RegStatus::kBusy,
+                     "was replaced while another program had it open: close that program, then "
+                     "try again");
+        return false;
+    }
+    hivefile::removeCompanions(real_);
+    return true;
+}
+
+bool SqliteHive::connect() {
+    // Closing the last connection to a hive folds its write-ahead log into the file. Until the
+    // file is known to be ours and whole, a log that was there before must stay a log.
+    std::error_code walError;
+    const auto logSize = fs::file_size(fs::path(real_.string() + "-wal"), walError);
+    const bool hadLog = !walError && logSize > 0;
+
+    // A hive that may not be written (a read-only file, or one on a read-only medium) is opened
+    // for reading only. SQLite reads a WAL hive with the help of a shared-memory file beside
+    // it; where none is and none can be made, a hive with no log to read is one that nobody
+    // can change meanwhile, and SQLite may read it as it stands.
+    const bool writable = ::access(real_.c_str(), W_OK) == 0;
+    std::string name = real_.string();
+    int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (!writable && !hadLog && !fs::exists(fs::path(real_.string() + "-shm"), walError) &&
+        ::access(real_.has_parent_path() ? real_.parent_path().c_str() : ".", W_OK) != 0) {
+        name = immutableUri(real_);
+        flags |= SQLITE_OPEN_URI;
+    }
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) {
+        markUnusable(statusOf(rc), "cannot be opened: " + plainWords(raw, rc));
+        return false;
+    }
+    if (hadLog) {
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    sqlite3_busy_handler(db_.get(), &SqliteHive::waitWhileBusy, this);
+    sqlite3_progress_handler(
+        db_.get(), 1000,
+        [](void* hive) -> int {
+            const auto* self = static_cast<const SqliteHive*>(hive);
+            return self->stopAsked() && !self->undoing_ ? 1 : 0;
+        },
+        this);
+    readOnly_ = !writable || sqlite3_db_readonly(db_.get(), "main") == 1;
+    return true;
+}
+
+bool SqliteHive::checkContents() {
+    // One read sees the log and the pages alike.
+    if (const int rc = sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK) {
+        markUnusable(statusOf(rc), "cannot be read: " + plainWords(db_.get(), rc));
+        return false;
+    }
+    // The checks that cost the same at any size are enough for a file closed as it should be;
+    // one found after a crash gets every page read.
+    std::optional<hivefile::Refusal> refusal = hivefile::contentRefusal(
+        db_.get(), real_, afterCrash_ ? hivefile::Check::kWhole : hivefile::Check::kShape);
+    sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    return accepted(std::move(refusal));
+}
+
+std::string SqliteHive::checkWhole() {
+    if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
+        return unusableReason_.empty() ? describe(ready) : unusableReason_;
+    }
+    std::optional<hivefile::Refusal> refusal;
+    if (const int rc = sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK) {
+        refusal = hivefile::Refusal{statusOf(rc), "cannot be read: " + plainWords(db_.get(), rc)};
+    } else {
+        refusal = hivefile::contentRefusal(db_.get(), real_, hivefile::Check::kWhole);
+        sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return refusal ? file_.string() + ": " + refusal->reason : std::string();
+}
+
+bool SqliteHive::prepareStatements() {
+    // Every statement is prepared once, now, which also proves the tables are ours: the first
+    // reset then pays for none of them, and a rollback cannot fail to prepare.
+    std::string failure;
+    if (!statements_.prepare(db_.get(), &failure)) {
+        markUnusable(RegStatus::kHiveCorrupt,
+                     "does not hold the tables of a settings hive: " + failure);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lreset
