@@ -158,6 +158,13 @@ class Hive {
     // Counts and longest names of the key's subkeys and values. Needs kKeyQueryValue.
     virtual RegStatus queryInfoKey(HiveKey key, HiveKeyInfo* info) = 0;
 
+    // The stored names of all of the key's subkeys, in enumKey's order: what enumKey gives for
+    // each index in turn, in one read. Needs kKeyEnumerateSubKeys.
+    virtual RegStatus listSubkeys(HiveKey key, std::vector<std::string>* names);
+
+    // All of the key's values, in enumValue's order, in one read. Needs kKeyQueryValue.
+    virtual RegStatus listValues(HiveKey key, std::vector<HiveValue>* values);
+
     // The stored name of the subkey at `index`, in case-blind sorted order. Needs
     // kKeyEnumerateSubKeys. kNoMoreItems past the end; kMoreData when the name and its
     // terminator need more than `capacity` UTF-16 code units.

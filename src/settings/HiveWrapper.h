@@ -42,6 +42,12 @@ class HiveWrapper : public Hive {
     RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) override {
         return real_.enumValue(key, index, value);
     }
+    RegStatus listSubkeys(HiveKey key, std::vector<std::string>* names) override {
+        return real_.listSubkeys(key, names);
+    }
+    RegStatus listValues(HiveKey key, std::vector<HiveValue>* values) override {
+        return real_.listValues(key, values);
+    }
     RegStatus deleteValue(HiveKey key, std::string_view name) override {
         return real_.deleteValue(key, name);
     }

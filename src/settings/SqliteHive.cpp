@@ -759,6 +759,52 @@ RegStatus SqliteHive::enumValue(HiveKey key, std::uint32_t index, HiveValue* val
     return status;
 }
 
+RegStatus SqliteHive::listSubkeys(HiveKey key, std::vector<std::string>* names) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeyEnumerateSubKeys, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    std::vector<std::string> found;
+    const RegStatus status = transact(false, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        Query q = query(Sql::kChildrenInOrder);
+        q.bind(1, handle.keyId);
+        while (q.step()) {
+            found.push_back(q.text(0));
+        }
+        return RegStatus::kSuccess;
+    });
+    if (status == RegStatus::kSuccess && names) {
+        *names = std::move(found);
+    }
+    return status;
+}
+
+RegStatus SqliteHive::listValues(HiveKey key, std::vector<HiveValue>* values) {
+    OpenHandle handle{};
+    if (auto st = handleFor(key, kKeyQueryValue, &handle); st != RegStatus::kSuccess) {
+        return st;
+    }
+    std::vector<HiveValue> found;
+    const RegStatus status = transact(false, [&] {
+        if (!keyRow(handle.keyId)) {
+            return RegStatus::kKeyDeleted;
+        }
+        Query q = query(Sql::kValuesWithDataInOrder);
+        q.bind(1, handle.keyId);
+        while (q.step()) {
+            found.push_back(valueOf(q));
+        }
+        return RegStatus::kSuccess;
+    });
+    if (status == RegStatus::kSuccess && values) {
+        *values = std::move(found);
+    }
+    return status;
+}
+
 RegStatus SqliteHive::storedKeyName(HiveKey parent, std::string_view name, std::string* stored) {
     OpenHandle handle{};
     if (auto st = handleFor(parent, kKeyEnumerateSubKeys, &handle); st != RegStatus::kSuccess) {

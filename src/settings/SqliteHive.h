@@ -100,6 +100,8 @@ class SqliteHive : public Hive {
                        std::span<const std::uint8_t> data) override;
     RegStatus queryValue(HiveKey key, std::string_view name, HiveValue* value) override;
     RegStatus enumValue(HiveKey key, std::uint32_t index, HiveValue* value) override;
+    RegStatus listSubkeys(HiveKey key, std::vector<std::string>* names) override;
+    RegStatus listValues(HiveKey key, std::vector<HiveValue>* values) override;
     RegStatus deleteValue(HiveKey key, std::string_view name) override;
     RegStatus setKeyRights(HiveKey key, RegAccess granted) override;
     RegStatus beginBatch() override;

@@ -67,6 +67,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::kCount)> kStatem
     "UPDATE keys SET rights = ?2 WHERE id = ?1",
     "SELECT name FROM key_values WHERE key = ?1",
     "SELECT fold FROM key_values WHERE key = ?1 ORDER BY seq",
+    "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY seq",
     "SELECT coalesce(max(seq), 0) FROM key_values WHERE key = ?1",
     "SELECT name, type, data FROM key_values WHERE key = ?1 AND fold = ?2",
     // Replacing keeps the value's place in the creation order and its first spelling.

@@ -85,6 +85,7 @@ class SqliteStatements {
         kSetRights,
         kValueNames,
         kValuesInOrder,
+        kValuesWithDataInOrder,
         kLastSequence,
         kQueryValue,
         kPutValue,

@@ -366,6 +366,48 @@ TEST_F(ContractTest, ValuesEnumerateInCreationOrder) {
     EXPECT_EQ(probe_->values(at("V")), (Lines{"zeta=dword:1", "Alpha=dword:1", "mu=dword:1"}));
 }
 
+// A key's listings, read at once, are its enumerations item for item.
+TEST_F(ContractTest, ListingsGiveWhatEnumerationGives) {
+    for (const char* name : {"été", "Été 2", "日本", "a", "Zèbre"}) {
+        create(std::string("L\\") + name);
+    }
+    const HiveKey key = open("L");
+    for (const char* name : {"Clé", "", "日本語", "clé"}) {
+        ASSERT_EQ(setBinary(key, name, "données"), RegStatus::kSuccess);
+    }
+    std::vector<std::string> enumerated;
+    for (std::uint32_t i = 0;; ++i) {
+        std::string name;
+        if (hive_->enumKey(key, i, kMaxKeyNameLength + 1, &name) != RegStatus::kSuccess) {
+            break;
+        }
+        enumerated.push_back(name);
+    }
+    std::vector<std::string> listed;
+    ASSERT_EQ(hive_->listSubkeys(key, &listed), RegStatus::kSuccess);
+    EXPECT_EQ(listed, enumerated);
+    EXPECT_EQ(listed.size(), 5u);
+
+    std::vector<HiveValue> values;
+    ASSERT_EQ(hive_->listValues(key, &values), RegStatus::kSuccess);
+    ASSERT_EQ(values.size(), 3u);
+    for (std::uint32_t i = 0; i < values.size(); ++i) {
+        HiveValue one;
+        ASSERT_EQ(hive_->enumValue(key, i, &one), RegStatus::kSuccess);
+        EXPECT_EQ(values[i].name, one.name);
+        EXPECT_EQ(values[i].type, one.type);
+        EXPECT_EQ(values[i].data, one.data);
+    }
+
+    // Rights and deletion as for the enumerations.
+    const HiveKey valuesOnly = open("L", kKeyQueryValue);
+    EXPECT_EQ(hive_->listSubkeys(valuesOnly, &listed), RegStatus::kAccessDenied);
+    const HiveKey gone = create("L\\a");
+    ASSERT_EQ(hive_->deleteKey(key, "a"), RegStatus::kSuccess);
+    EXPECT_EQ(hive_->listValues(gone, &values), RegStatus::kKeyDeleted);
+    EXPECT_EQ(values.size(), 3u) << "a failed listing changed its out-parameter";
+}
+
 TEST_F(ContractTest, TheEmptyNameIsTheKeysDefaultValue) {
     const HiveKey key = create("V");
     EXPECT_EQ(setBinary(key, "", "dflt"), RegStatus::kSuccess);
