@@ -51,6 +51,12 @@ using RegOperationSink = std::function<bool(RegOperation&&)>;
 // undo them.
 std::optional<RegTextError> readRegText(std::string_view bytes, const RegOperationSink& sink);
 
+// Turns `bytes`, in any encoding readRegText takes, into the same text in UTF-8 without a
+// byte-order mark, in place; readRegText then reads it as it read `bytes`, without a copy. A
+// caller that reads a text more than once thus decodes it once and keeps no second copy. On an
+// error *bytes is left as it was.
+std::optional<RegTextError> decodeRegText(std::string* bytes);
+
 // The whole text as a list, or its first error and no operations.
 RegParseResult parseRegText(std::string_view bytes);
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -28,9 +29,6 @@
 namespace lreset {
 
 namespace {
-
-// Texts longer than this are not .reg files anyone means to import.
-constexpr std::size_t kMaxImportBytes = std::size_t{256} << 20;
 
 // The presence check switches the window's REINIT button off when it finds no settings. The
 // tool has no window: the kDatabaseNotFound line the check writes is all it shows.
@@ -144,8 +142,10 @@ std::string readImportText(const std::string& source, ToolStreams& io) {
     std::istream& standardInput = io.in;
     if (source != "-") {
         std::string bytes;
-        if (const FileError error =
-                readWholeFile(std::filesystem::path(source), kMaxImportBytes, &bytes);
+        // No limit: whatever export writes must import back, and a value of the hive may
+        // take gigabytes of text.
+        if (const FileError error = readWholeFile(std::filesystem::path(source),
+                                                  std::numeric_limits<std::size_t>::max(), &bytes);
             error.failed()) {
             throw CommandFailure{"cannot " + error.step + " " + shownText(source) + ": " +
                                  error.reason};
@@ -156,10 +156,6 @@ std::string readImportText(const std::string& source, ToolStreams& io) {
     char chunk[1 << 16];
     while (standardInput.read(chunk, sizeof chunk) || standardInput.gcount() > 0) {
         bytes.append(chunk, static_cast<std::size_t>(standardInput.gcount()));
-        if (bytes.size() > kMaxImportBytes) {
-            throw CommandFailure{"standard input: larger than " +
-                                 std::to_string(kMaxImportBytes >> 20) + " MiB"};
-        }
     }
     // A closed or unreadable standard input looks like an empty one to the stream; the
     // system knows better, and an empty text would be refused for the wrong reason.
@@ -265,10 +261,16 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
 }
 
 int importCommand(const ToolRequest& request, ToolStreams& io) {
-    const std::string text = readImportText(request.secondOperand, io);
+    std::string text = readImportText(request.secondOperand, io);
+    // The text is read twice; decoded once, the raw bytes of a UTF-16 file are gone before
+    // either reading, and the import's memory stays near that of the text.
+    std::optional<RegTextError> error = decodeRegText(&text);
     // A malformed text must not even make a hive where there was none: it is read through
     // once, keeping nothing, before the hive is opened.
-    if (const auto error = readRegText(text, [](RegOperation&&) { return true; })) {
+    if (!error) {
+        error = readRegText(text, [](RegOperation&&) { return true; });
+    }
+    if (error) {
         throw CommandFailure{"line " + std::to_string(error->line) + ": " + error->message};
     }
     const std::unique_ptr<Hive> hive = openHive(request, true);

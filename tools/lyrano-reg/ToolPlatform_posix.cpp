@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -179,6 +180,28 @@ FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, st
         return {"open", systemReason(errno)};
     }
     bytes->clear();
+    // A regular file is read at its size, in place: growing the string by doubling would
+    // hold up to twice the text while it is copied.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uintmax_t>(st.st_size) <= limit) {
+        bytes->resize(static_cast<std::size_t>(st.st_size));
+        std::size_t have = 0;
+        while (have < bytes->size()) {
+            const ssize_t got = ::read(fd.get(), bytes->data() + have, bytes->size() - have);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return {"read", systemReason(errno)};
+            }
+            if (got == 0) {
+                break;  // the file shrank meanwhile
+            }
+            have += static_cast<std::size_t>(got);
+        }
+        bytes->resize(have);
+    }
     char chunk[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
