@@ -228,32 +228,69 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     }
     const std::string path = keyText ? keyArgument(*keyText) : std::string();
     const std::unique_ptr<Hive> hive = openHive(request, false);
-    std::string text;
+    // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
+    // the tools of this system.
+    const bool utf16 = request.utf16 || (fileText && !request.utf8);
+    // The text goes out as it is written, in the encoding it is wanted in, so that a value of
+    // a gigabyte is not held again as several gigabytes of text.
+    RegStatus walked = RegStatus::kSuccess;
     std::string failedPath;
-    if (const RegStatus st = exportRegText(*hive, path, &text, &failedPath);
-        st != RegStatus::kSuccess) {
-        if (st == RegStatus::kNotFound && failedPath == path) {
+    const auto walk = [&](const FilePieceWriter& write) {
+        std::string piece;
+        if (utf16) {
+            write(kRegeditMark);
+        }
+        walked = exportRegText(
+            *hive, path,
+            [&](std::string_view text) {
+                if (!utf16) {
+                    write(text);
+                    return;
+                }
+                piece.clear();
+                appendRegeditBytes(text, &piece);
+                write(piece);
+            },
+            &failedPath);
+        return walked == RegStatus::kSuccess;
+    };
+    const auto refuseWalk = [&] {
+        if (walked == RegStatus::kNotFound && failedPath == path) {
             throw readFailure(request, "no key " + displayKeyPath(path));
         }
-        if (st == RegStatus::kInvalidParameter) {
+        if (walked == RegStatus::kInvalidParameter) {
             throw CommandFailure{
                 "key " + displayKeyPath(failedPath) +
                 " holds a key whose name has a line break, which .reg text cannot carry"};
         }
-        throw readFailure(request,
-                          "cannot read key " + displayKeyPath(failedPath) + ": " + describe(st));
-    }
-    // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
-    // the tools of this system.
-    const bool utf16 = request.utf16 || (fileText && !request.utf8);
-    const std::string bytes = utf16 ? regeditBytes(text) : text;
+        throw readFailure(
+            request, "cannot read key " + displayKeyPath(failedPath) + ": " + describe(walked));
+    };
     if (fileText) {
-        if (const FileError error = writeWholeFile(std::filesystem::path(*fileText), bytes);
-            error.failed()) {
+        bool filled = false;
+        const FileError error =
+            writeFileFrom(std::filesystem::path(*fileText), [&](const FilePieceWriter& write) {
+                filled = true;
+                return walk(write);
+            });
+        // What is wrong with the key is told before what is wrong with the file, as when the
+        // text was made before the file.
+        if (error.failed() && !filled) {
+            walk([](std::string_view) {});
+        }
+        if (walked != RegStatus::kSuccess) {
+            refuseWalk();
+        }
+        if (error.failed()) {
             throw CommandFailure{"cannot " + error.step + " " + shownText(*fileText) + ": " +
                                  error.reason};
         }
         return 0;
+    }
+    // Standard output gets nothing from an export that fails half-way.
+    std::string bytes;
+    if (!walk([&bytes](std::string_view piece) { bytes += piece; })) {
+        refuseWalk();
     }
     io.out << bytes;
     flushOutput(io.out);
