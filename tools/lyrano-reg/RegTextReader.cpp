@@ -89,11 +89,30 @@ std::size_t lineOf(std::string_view text, std::size_t offset) {
     return line;
 }
 
+// The ASCII character of the UTF-16 unit at `pos`, if it is one: the common case, taken
+// without decoding.
+std::optional<char> asciiUnit(std::string_view bytes, bool bigEndian, std::size_t pos) {
+    if (bytes.size() - pos < 2) {
+        return std::nullopt;
+    }
+    const char high = bytes[bigEndian ? pos : pos + 1];
+    const char low = bytes[bigEndian ? pos + 1 : pos];
+    if (high != 0 || static_cast<unsigned char>(low) >= 0x80) {
+        return std::nullopt;
+    }
+    return low;
+}
+
 std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
     // Measured first, so that the text is made at its exact size: a 1 GiB export must not
     // leave half a gigabyte of slack behind for the rest of the import.
     std::size_t size = 0;
     for (std::size_t pos = 0; pos < bytes.size();) {
+        if (const std::optional<char> ascii = asciiUnit(bytes, bigEndian, pos)) {
+            ++size;
+            pos += 2;
+            continue;
+        }
         const std::optional<char32_t> c = nextUtf16(bytes, bigEndian, &pos);
         if (!c) {
             size = 0;
@@ -105,6 +124,11 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
     text.reserve(size);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
+        if (const std::optional<char> ascii = asciiUnit(bytes, bigEndian, pos)) {
+            text.push_back(*ascii);
+            pos += 2;
+            continue;
+        }
         const std::optional<char32_t> c = nextUtf16(bytes, bigEndian, &pos);
         if (!c) {
             throw Refusal{lineOf(text, text.size()), "text is not valid UTF-16"};
@@ -411,6 +435,14 @@ class Reader {
             anyText = anyText || !trim(piece).empty();
             for (std::size_t i = 0; i < piece.size(); ++i) {
                 const char c = piece[i];
+                // Most of it is "xx," as export writes it: such a byte is taken whole.
+                if (item.line == 0 && i + 2 < piece.size() && piece[i + 2] == ',' &&
+                    isHexDigit(c) && isHexDigit(piece[i + 1])) {
+                    bytes.push_back(static_cast<std::uint8_t>(hexValue(piece.substr(i, 2))));
+                    ++items;
+                    i += 2;
+                    continue;
+                }
                 if (item.line == 0) {
                     item.line = lines_.number();
                 }
@@ -481,9 +513,17 @@ class Reader {
     template <class Plain, class Escaped>
     void walkQuoted(std::string_view line, std::size_t* pos, Plain&& plain,
                     Escaped&& escaped) const {
+        // Not find_first_of, which tests each character against the set by a library call.
+        const auto special = [line](std::size_t from) {
+            for (std::size_t i = from; i < line.size(); ++i) {
+                if (line[i] == '"' || line[i] == '\\') {
+                    return i;
+                }
+            }
+            return std::string_view::npos;
+        };
         std::size_t start = *pos;
-        for (std::size_t i = line.find_first_of("\"\\", start); i != std::string_view::npos;
-             i = line.find_first_of("\"\\", start)) {
+        for (std::size_t i = special(start); i != std::string_view::npos; i = special(start)) {
             plain(line.substr(start, i - start));
             if (line[i] == '"') {
                 *pos = i + 1;
@@ -535,6 +575,11 @@ class Reader {
             line, pos,
             [&](std::string_view run) {
                 for (std::size_t at = 0; utf8 && at < run.size();) {
+                    if (static_cast<unsigned char>(run[at]) < 0x80) {
+                        ++units;
+                        ++at;
+                        continue;
+                    }
                     const std::optional<char32_t> c = nextUtf8(run, &at);
                     utf8 = c.has_value();
                     units += c && *c >= 0x10000 ? 2 : 1;
@@ -549,6 +594,11 @@ class Reader {
                 line, &from,
                 [&data](std::string_view run) {
                     for (std::size_t at = 0; at < run.size();) {
+                        if (static_cast<unsigned char>(run[at]) < 0x80) {
+                            data.push_back(static_cast<std::uint8_t>(run[at++]));
+                            data.push_back(0);
+                            continue;
+                        }
                         appendUtf16Le(*nextUtf8(run, &at), &data);
                     }
                 },
