@@ -371,11 +371,20 @@ class Reader {
             const bool stringType =
                 op->type == kRegSz || op->type == kRegExpandSz || op->type == kRegMultiSz;
             if (ansi_ && stringType) {
+                refuseIfLarge(op->data.size() * 2);
                 op->data = widened(op->data);
             }
         } else {
             refuse("unknown value data \"" + excerpt(data) +
                    "\": expected \"text\", dword:, hex:, hex(N): or -");
+        }
+    }
+
+    // Data no hive holds is refused as soon as it is known, before it is all made.
+    void refuseIfLarge(std::size_t size) const {
+        if (size > kMaxValueSize) {
+            refuse("value data of more than " + std::to_string(kMaxValueSize) +
+                   " bytes, which no value holds");
         }
     }
 
@@ -453,6 +462,7 @@ class Reader {
                     item.add(c);
                 }
             }
+            refuseIfLarge(bytes.size());
             std::string_view next;
             if (more && !lines_.next(&next)) {
                 refuse("hex data continues past the end of the text");
@@ -588,6 +598,7 @@ class Reader {
             [&units](char) { ++units; });
         std::vector<std::uint8_t> data;
         if (utf8) {
+            refuseIfLarge(units * 2 + 2);
             data.reserve(units * 2 + 2);
             std::size_t from = start;
             walkQuoted(

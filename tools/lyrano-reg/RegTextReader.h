@@ -16,7 +16,8 @@
 // and are widened to UTF-16 the same way.
 //
 // The reader takes any bytes: it never recurses, keeps memory proportional to the input, and
-// refuses what it does not understand with the line and the reason. A text is only known to be
+// refuses what it does not understand with the line and the reason, and value data beyond
+// kMaxValueSize (Hive.h) before it has made it. A text is only known to be
 // well-formed once it has been read to its end.
 #pragma once
 
