@@ -435,6 +435,9 @@ class Reader {
         HexItem item;
         bool anyText = false;
         std::size_t items = 0;
+        // A bad byte is told only once the data is known to end within the text, as a
+        // reader that first joined the lines would tell it.
+        std::optional<Refusal> bad;
         std::string_view piece = trimRight(first);
         for (bool more = true; more;) {
             more = !piece.empty() && piece.back() == '\\';
@@ -442,7 +445,7 @@ class Reader {
                 piece = trimRight(piece.substr(0, piece.size() - 1));
             }
             anyText = anyText || !trim(piece).empty();
-            for (std::size_t i = 0; i < piece.size(); ++i) {
+            for (std::size_t i = 0; !bad && i < piece.size(); ++i) {
                 const char c = piece[i];
                 // Most of it is "xx," as export writes it: such a byte is taken whole.
                 if (item.line == 0 && i + 2 < piece.size() && piece[i + 2] == ',' &&
@@ -456,7 +459,7 @@ class Reader {
                     item.line = lines_.number();
                 }
                 if (c == ',') {
-                    item.end(items++ == 0 ? Where::kFirst : Where::kMiddle, &bytes);
+                    bad = item.end(items++ == 0 ? Where::kFirst : Where::kMiddle, &bytes);
                     item = HexItem{};
                 } else {
                     item.add(c);
@@ -469,8 +472,11 @@ class Reader {
             }
             piece = trim(next);
         }
-        if (anyText) {
-            item.end(items == 0 ? Where::kFirst : Where::kLast, &bytes);
+        if (anyText && !bad) {
+            bad = item.end(items == 0 ? Where::kFirst : Where::kLast, &bytes);
+        }
+        if (bad) {
+            throw *bad;
         }
         return bytes;
     }
@@ -500,20 +506,22 @@ class Reader {
             }
         }
 
-        void end(Where where, std::vector<std::uint8_t>* bytes) const {
+        // Appends the byte, or says what is wrong with it.
+        std::optional<Refusal> end(Where where, std::vector<std::uint8_t>* bytes) const {
             const std::string_view text =
                 std::string_view(head).substr(0, std::min(trimmedLength, head.size()));
             if (trimmedLength == 0) {
                 if (where == Where::kLast) {
-                    return;  // a comma after the last byte
+                    return std::nullopt;  // a comma after the last byte
                 }
-                throw Refusal{line, "empty byte in hex data (two commas in a row)"};
+                return Refusal{line, "empty byte in hex data (two commas in a row)"};
             }
             if (trimmedLength > 2 || !allHex(text)) {
-                throw Refusal{line, "bad byte \"" + excerpt(text) +
-                                        "\" in hex data: a byte is 1 or 2 hex digits"};
+                return Refusal{line, "bad byte \"" + excerpt(text) +
+                                         "\" in hex data: a byte is 1 or 2 hex digits"};
             }
             bytes->push_back(static_cast<std::uint8_t>(hexValue(text)));
+            return std::nullopt;
         }
     };
 
