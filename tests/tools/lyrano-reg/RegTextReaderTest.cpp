@@ -313,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad byte \"100\" in hex data: a byte is 1 or 2 hex digits"},
         Refusal{"HexRunsOffTheEnd", kHead + "\"b\"=hex:01,\\\n", 4,
                 "hex data continues past the end of the text"},
+        Refusal{"BadByteThenRunsOffTheEnd", kHead + "\"b\"=hex:zz,\\\n", 4,
+                "hex data continues past the end of the text"},
         Refusal{"HexStartsWithAComma", kHead + "\"b\"=hex:,01\n", 4,
                 "empty byte in hex data (two commas in a row)"},
         Refusal{"TwoCommasAcrossLines", kHead + "\"b\"=hex:01,\\\n  \\\n  ,02\n", 6,
