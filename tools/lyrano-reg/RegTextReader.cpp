@@ -431,7 +431,7 @@ class Reader {
     // piece by piece, since the data of one value may be most of a gigabyte of text.
     std::vector<std::uint8_t> readHexBytes(std::string_view first) {
         std::vector<std::uint8_t> bytes;
-        bytes.reserve(hexBytesAhead(first));
+        bytes.reserve(std::min(hexBytesAhead(first), kMaxValueSize + 1));
         HexItem item;
         bool anyText = false;
         std::size_t items = 0;

@@ -9,10 +9,11 @@
 // (one REG_SZ value as "text") or small (values of a few bytes each, 50 to a key). ENCODING is
 // utf16 (what export writes to a file) or utf8 (what it writes to a pipe).
 //
-// Counters: peak_MiB (the child's ru_maxrss), text_MiB, bound_MiB (2 × text + 64) and
-// within (1 when peak_MiB <= bound_MiB). The time is the import's alone, the text written
-// beforehand. The 1 GiB cases run only when LRESET_BENCH_GIB=1: each takes tens of seconds and
-// a few GiB of disk. Texts and hives live in a temporary folder, removed after each case.
+// Counters: peak_MiB (the import's ru_maxrss), text_MiB, bound_MiB (2 × text + 64), within
+// (1 when peak_MiB <= bound_MiB), and export_peak_MiB, the peak of exporting what the import
+// made to a file again. The time is the import's alone, the text written beforehand. The 1 GiB
+// cases run only when LRESET_BENCH_GIB=1: each takes tens of seconds and a few GiB of disk. Texts
+// and hives live in a temporary folder, removed after each case.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,7 +23,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "RegTextWriter.h"
 
@@ -129,9 +132,9 @@ bool writeText(const fs::path& file, Shape shape, bool utf16, std::size_t target
             break;
         case Shape::kMulti: {
             // "Données" and "日本" over and over, each string ending in a NUL, in UTF-16 LE.
-            static constexpr unsigned char kStrings[] = {
-                'D', 0, 'o', 0, 'n', 0, 'n', 0, 0xE9, 0, 'e', 0, 's', 0, 0, 0,
-                0xE5, 0x65, 0x2C, 0x67, 0,    0};
+            static constexpr unsigned char kStrings[] = {'D',  0,    'o',  0,    'n', 0, 'n', 0,
+                                                         0xE9, 0,    'e',  0,    's', 0, 0,   0,
+                                                         0xE5, 0x65, 0x2C, 0x67, 0,   0};
             addHex(&text, "\"Clé\"=hex(7):", target, target,
                    [](std::size_t i) { return kStrings[i % sizeof kStrings]; });
             break;
@@ -162,6 +165,29 @@ bool writeText(const fs::path& file, Shape shape, bool utf16, std::size_t target
     return text.close();
 }
 
+// Runs lyrano-reg with `args` on `hive` in a child process; its peak resident memory in MiB,
+// or nothing when it failed.
+std::optional<double> peakOfRun(std::vector<std::string> args, const fs::path& hive) {
+    args.insert(args.begin(), {LYRANO_REG_BINARY, "--hive", hive.string()});
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void import(benchmark::State& state, Shape shape, bool utf16, std::size_t mebibytes) {
     if (mebibytes >= 1024) {
         const char* wanted = std::getenv("LRESET_BENCH_GIB");
@@ -172,6 +198,7 @@ void import(benchmark::State& state, Shape shape, bool utf16, std::size_t mebiby
     }
     double peakMiB = 0;
     double textMiB = 0;
+    double exportPeakMiB = 0;
     for (auto _ : state) {
         Scratch scratch;
         const fs::path text = scratch.folder() / "backup.reg";
@@ -181,26 +208,26 @@ void import(benchmark::State& state, Shape shape, bool utf16, std::size_t mebiby
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const std::string hiveArg = hive.string();
-            const std::string textArg = text.string();
-            ::execl(LYRANO_REG_BINARY, LYRANO_REG_BINARY, "--hive", hiveArg.c_str(), "import",
-                    textArg.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        const std::optional<double> imported = peakOfRun({"import", text.string()}, hive);
+        if (!imported) {
             state.SkipWithError("the import failed");
             return;
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        peakMiB = *imported;
         textMiB = static_cast<double>(fs::file_size(text)) / kMiB;
+        // What the import made, exported again to a file as a backup would be.
+        const fs::path again = scratch.folder() / "again.reg";
+        const std::optional<double> exported =
+            peakOfRun({"export", "\\Software\\Lyrano", again.string()}, hive);
+        if (!exported) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        exportPeakMiB = *exported;
     }
+    state.counters["export_peak_MiB"] = exportPeakMiB;
     const double boundMiB = 2 * textMiB + 64;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["text_MiB"] = textMiB;
