@@ -135,6 +135,12 @@ std::optional<std::vector<std::uint8_t>> utf8ToUtf16Le(std::string_view utf8) {
 bool isUtf8(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Texts are mostly ASCII, and may be gigabytes long: such runs are skipped a byte at a
+        // time without decoding.
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         if (!nextUtf8(text, &pos)) {
             return false;
         }

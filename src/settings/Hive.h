@@ -98,6 +98,10 @@ inline constexpr RegAccess kKeyAllAccess = 0x000F003F;
 inline constexpr std::size_t kMaxKeyNameLength = 255;
 inline constexpr std::size_t kMaxKeyDepth = 512;
 inline constexpr std::size_t kMaxValueNameLength = 16383;
+// The most bytes of data one value holds: what SQLite keeps in a row (a billion bytes), less
+// room for the longest name twice over. Both hives refuse more, so that a text made from one
+// of them is known to fit the other.
+inline constexpr std::size_t kMaxValueSize = 999'900'000;
 
 // An open key. 0 is never a valid handle.
 using HiveKey = std::uint64_t;
@@ -178,8 +182,8 @@ class Hive {
 
     // Creates or replaces the value `name`, type and data together; a value that is replaced
     // keeps its stored spelling and its place in the creation order. Needs kKeySetValue.
-    // kInvalidParameter for a name beyond kMaxValueNameLength. The type is stored as given, known
-    // to the registry or not.
+    // kInvalidParameter for a name beyond kMaxValueNameLength or data beyond kMaxValueSize. The
+    // type is stored as given, known to the registry or not.
     virtual RegStatus setValue(HiveKey key, std::string_view name, std::uint32_t type,
                                std::span<const std::uint8_t> data) = 0;
 

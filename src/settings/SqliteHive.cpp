@@ -674,6 +674,9 @@ RegStatus SqliteHive::setValue(HiveKey key, std::string_view name, std::uint32_t
     if (auto st = checkValueName(name); st != RegStatus::kSuccess) {
         return st;
     }
+    if (data.size() > kMaxValueSize) {
+        return RegStatus::kInvalidParameter;
+    }
     if (readOnly_) {
         return RegStatus::kAccessDenied;
     }

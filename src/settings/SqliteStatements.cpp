@@ -242,8 +242,8 @@ SqliteStatements::Query& SqliteStatements::Query::bind(int index, std::string_vi
 SqliteStatements::Query& SqliteStatements::Query::bind(int index,
                                                        std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t kNothing = 0;
-    check(sqlite3_bind_blob(stmt_, index, bytes.empty() ? &kNothing : bytes.data(),
-                            static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    check(sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &kNothing : bytes.data(), bytes.size(),
+                              SQLITE_STATIC));
     return *this;
 }
 

@@ -118,7 +118,9 @@ class SqliteStatements::Query {
 
     Query& bind(int index, std::int64_t value);
     Query& bind(int index, std::string_view text);
-    // A zero-length blob, not NULL, for no bytes.
+    // A zero-length blob, not NULL, for no bytes. The bytes are not copied: they must last as
+    // long as the query, since a value may be as large as the hive allows and SQLite makes a
+    // copy of its own for the row.
     Query& bind(int index, std::span<const std::uint8_t> bytes);
 
     // True while a row is there to read.

@@ -155,7 +155,7 @@ RegStatus Win32Hive::deleteKey(HiveKey parent, std::string_view subKey) {
 RegStatus Win32Hive::setValue(HiveKey key, std::string_view name, std::uint32_t type,
                               std::span<const std::uint8_t> data) {
     std::wstring wide;
-    if (!widen(name, &wide)) {
+    if (!widen(name, &wide) || data.size() > kMaxValueSize) {
         return RegStatus::kInvalidParameter;
     }
     return status(RegSetValueExW(toHkey(key), wide.c_str(), 0, type, data.data(),

@@ -89,11 +89,46 @@ std::size_t lineOf(std::string_view text, std::size_t offset) {
     return line;
 }
 
+// The ASCII character of the UTF-16 unit at `pos`, if it is one: the common case, taken
+// without decoding.
+std::optional<char> asciiUnit(std::string_view bytes, bool bigEndian, std::size_t pos) {
+    if (bytes.size() - pos < 2) {
+        return std::nullopt;
+    }
+    const char high = bytes[bigEndian ? pos : pos + 1];
+    const char low = bytes[bigEndian ? pos + 1 : pos];
+    if (high != 0 || static_cast<unsigned char>(low) >= 0x80) {
+        return std::nullopt;
+    }
+    return low;
+}
+
 std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
+    // Measured first, so that the text is made at its exact size: a 1 GiB export must not
+    // leave half a gigabyte of slack behind for the rest of the import.
+    std::size_t size = 0;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        if (const std::optional<char> ascii = asciiUnit(bytes, bigEndian, pos)) {
+            ++size;
+            pos += 2;
+            continue;
+        }
+        const std::optional<char32_t> c = nextUtf16(bytes, bigEndian, &pos);
+        if (!c) {
+            size = 0;
+            break;
+        }
+        size += *c < 0x80 ? 1 : *c < 0x800 ? 2 : *c < 0x10000 ? 3 : 4;
+    }
     std::string text;
-    text.reserve(bytes.size() / 2 * 3);
+    text.reserve(size);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
+        if (const std::optional<char> ascii = asciiUnit(bytes, bigEndian, pos)) {
+            text.push_back(*ascii);
+            pos += 2;
+            continue;
+        }
         const std::optional<char32_t> c = nextUtf16(bytes, bigEndian, &pos);
         if (!c) {
             throw Refusal{lineOf(text, text.size()), "text is not valid UTF-16"};
@@ -114,9 +149,11 @@ char32_t windows1252(std::uint8_t b) {
     return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
 }
 
-std::string decode8Bit(std::string_view bytes) {
+// The text of 8-bit `bytes`: `bytes` themselves when they are UTF-8 already, else their
+// decoding, kept in *decoded.
+std::string_view decode8Bit(std::string_view bytes, std::string* decoded) {
     if (isUtf8(bytes)) {
-        return std::string(bytes);
+        return bytes;
     }
     if (!bytes.starts_with(kAnsiHeader)) {
         std::size_t pos = 0;
@@ -125,32 +162,44 @@ std::string decode8Bit(std::string_view bytes) {
         throw Refusal{lineOf(bytes, pos), "text is not valid UTF-8"};
     }
     // An old 8-bit export, written in the Windows code page.
-    std::string text;
-    text.reserve(bytes.size() * 2);
+    std::string& text = *decoded;
+    text.reserve(static_cast<std::size_t>(bytes.size() +
+                                          std::count_if(bytes.begin(), bytes.end(), [](char c) {
+                                              return static_cast<std::uint8_t>(c) >= 0x80;
+                                          }) * 2));
     for (char c : bytes) {
         appendUtf8(windows1252(static_cast<std::uint8_t>(c)), &text);
     }
     return text;
 }
 
-// The text as UTF-8, whatever encoding it came in.
-std::string decode(std::string_view bytes) {
-    std::string text;
+// The text as UTF-8, whatever encoding it came in: a part of `bytes` when they are UTF-8
+// already (the reader then makes no copy), else their decoding, kept in *decoded.
+std::string_view decode(std::string_view bytes, std::string* decoded) {
+    std::string_view text;
     if (bytes.starts_with("\xFF\xFE")) {
-        text = decodeUtf16(bytes.substr(2), false);
+        *decoded = decodeUtf16(bytes.substr(2), false);
+        text = *decoded;
     } else if (bytes.starts_with("\xFE\xFF")) {
-        text = decodeUtf16(bytes.substr(2), true);
+        *decoded = decodeUtf16(bytes.substr(2), true);
+        text = *decoded;
     } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-        text = decode8Bit(bytes.substr(3));
+        text = decode8Bit(bytes.substr(3), decoded);
     } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
-        text = decodeUtf16(bytes, false);
+        *decoded = decodeUtf16(bytes, false);
+        text = *decoded;
     } else {
-        text = decode8Bit(bytes);
+        text = decode8Bit(bytes, decoded);
     }
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
         throw Refusal{lineOf(text, nul), "NUL character in the text"};
     }
     return text;
+}
+
+std::string notRegistryFile() {
+    return "not a registry file: the first line must be \"" + std::string(kUnicodeHeader) +
+           "\" or \"" + std::string(kAnsiHeader) + "\"";
 }
 
 // Hands out the lines of a text one at a time, without their line ends.
@@ -237,9 +286,7 @@ class Reader {
         } else if (header == kAnsiHeader) {
             ansi_ = true;
         } else {
-            throw Refusal{1, "not a registry file: the first line must be \"" +
-                                 std::string(kUnicodeHeader) + "\" or \"" +
-                                 std::string(kAnsiHeader) + "\""};
+            throw Refusal{1, notRegistryFile()};
         }
     }
 
@@ -301,13 +348,11 @@ class Reader {
     void readData(std::string_view data, RegOperation* op) {
         if (!data.empty() && data.front() == '"') {
             std::size_t pos = 1;
-            const std::string text = readQuoted(data, &pos);
+            op->type = kRegSz;
+            op->data = quotedUtf16(data, &pos);
             if (pos != data.size()) {
                 refuse("unexpected text after the closing quote");
             }
-            op->type = kRegSz;
-            op->data = utf8ToUtf16Le(text).value_or(std::vector<std::uint8_t>{});
-            op->data.insert(op->data.end(), {0, 0});
         } else if (startsWithNoCase(data, "dword:")) {
             const std::string_view digits = data.substr(6);
             if (digits.empty() || !allHex(digits)) {
@@ -326,11 +371,20 @@ class Reader {
             const bool stringType =
                 op->type == kRegSz || op->type == kRegExpandSz || op->type == kRegMultiSz;
             if (ansi_ && stringType) {
+                refuseIfLarge(op->data.size() * 2);
                 op->data = widened(op->data);
             }
         } else {
             refuse("unknown value data \"" + excerpt(data) +
                    "\": expected \"text\", dword:, hex:, hex(N): or -");
+        }
+    }
+
+    // Data no hive holds is refused as soon as it is known, before it is all made.
+    void refuseIfLarge(std::size_t size) const {
+        if (size > kMaxValueSize) {
+            refuse("value data of more than " + std::to_string(kMaxValueSize) +
+                   " bytes, which no value holds");
         }
     }
 
@@ -355,97 +409,222 @@ class Reader {
         return type;
     }
 
-    // Reads comma-separated hex bytes, following '\' continuations onto the next lines.
-    std::vector<std::uint8_t> readHexBytes(std::string_view first) {
-        std::string joined;
-        std::vector<std::pair<std::size_t, std::size_t>> starts;  // (offset in joined, line)
+    // How many bytes the hex data that starts with `first` can hold at most, counted without
+    // reading it: one more than its commas, on this line and the lines it continues onto.
+    std::size_t hexBytesAhead(std::string_view first) const {
+        LineCursor ahead = lines_;
         std::string_view piece = trimRight(first);
+        std::size_t commas = 0;
         for (;;) {
-            starts.emplace_back(joined.size(), lines_.number());
-            if (piece.empty() || piece.back() != '\\') {
-                joined += piece;
-                break;
-            }
-            joined += trimRight(piece.substr(0, piece.size() - 1));
+            commas += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), ','));
             std::string_view next;
-            if (!lines_.next(&next)) {
+            if (piece.empty() || piece.back() != '\\' || !ahead.next(&next)) {
+                return commas + 1;
+            }
+            piece = trimRight(next);
+        }
+    }
+
+    // Reads comma-separated hex bytes, following '\' continuations onto the next lines. The
+    // bytes read as if the lines' pieces (trimmed, without their '\') were one text split at
+    // its commas, a byte's digits even running on from one line to the next; they are read
+    // piece by piece, since the data of one value may be most of a gigabyte of text.
+    std::vector<std::uint8_t> readHexBytes(std::string_view first) {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(std::min(hexBytesAhead(first), kMaxValueSize + 1));
+        HexItem item;
+        bool anyText = false;
+        std::size_t items = 0;
+        // A bad byte is told only once the data is known to end within the text, as a
+        // reader that first joined the lines would tell it.
+        std::optional<Refusal> bad;
+        std::string_view piece = trimRight(first);
+        for (bool more = true; more;) {
+            more = !piece.empty() && piece.back() == '\\';
+            if (more) {
+                piece = trimRight(piece.substr(0, piece.size() - 1));
+            }
+            anyText = anyText || !trim(piece).empty();
+            for (std::size_t i = 0; !bad && i < piece.size(); ++i) {
+                const char c = piece[i];
+                // Most of it is "xx," as export writes it: such a byte is taken whole.
+                if (item.line == 0 && i + 2 < piece.size() && piece[i + 2] == ',' &&
+                    isHexDigit(c) && isHexDigit(piece[i + 1])) {
+                    bytes.push_back(static_cast<std::uint8_t>(hexValue(piece.substr(i, 2))));
+                    ++items;
+                    i += 2;
+                    continue;
+                }
+                if (item.line == 0) {
+                    item.line = lines_.number();
+                }
+                if (c == ',') {
+                    bad = item.end(items++ == 0 ? Where::kFirst : Where::kMiddle, &bytes);
+                    item = HexItem{};
+                } else {
+                    item.add(c);
+                }
+            }
+            refuseIfLarge(bytes.size());
+            std::string_view next;
+            if (more && !lines_.next(&next)) {
                 refuse("hex data continues past the end of the text");
             }
             piece = trim(next);
         }
-        auto lineAt = [&starts](std::size_t offset) {
-            auto it =
-                std::upper_bound(starts.begin(), starts.end(), offset,
-                                 [](std::size_t o, const std::pair<std::size_t, std::size_t>& s) {
-                                     return o < s.first;
-                                 });
-            return std::prev(it)->second;
-        };
-
-        std::vector<std::uint8_t> bytes;
-        if (trim(joined).empty()) {
-            return bytes;
+        if (anyText && !bad) {
+            bad = item.end(items == 0 ? Where::kFirst : Where::kLast, &bytes);
         }
-        bytes.reserve(joined.size() / 3 + 1);
-        std::size_t pos = 0;
-        for (;;) {
-            const std::size_t comma = joined.find(',', pos);
-            const std::size_t end = comma == std::string::npos ? joined.size() : comma;
-            const std::string_view item = trim(std::string_view(joined).substr(pos, end - pos));
-            if (item.empty()) {
-                if (comma == std::string::npos && pos > 0) {
-                    break;  // a comma after the last byte
-                }
-                throw Refusal{lineAt(pos), "empty byte in hex data (two commas in a row)"};
-            }
-            if (item.size() > 2 || !allHex(item)) {
-                throw Refusal{lineAt(pos), "bad byte \"" + excerpt(item) +
-                                               "\" in hex data: a byte is 1 or 2 hex digits"};
-            }
-            bytes.push_back(static_cast<std::uint8_t>(hexValue(item)));
-            if (comma == std::string::npos) {
-                break;
-            }
-            pos = comma + 1;
+        if (bad) {
+            throw *bad;
         }
         return bytes;
     }
 
-    // Reads quoted text whose opening quote is just before *pos; leaves *pos after the closing
-    // quote.
-    std::string readQuoted(std::string_view line, std::size_t* pos) {
-        std::string text;
-        for (std::size_t i = *pos; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"') {
+    enum class Where { kFirst, kMiddle, kLast };
+
+    // What stands between two commas of hex data. Only its start is kept: enough to read a
+    // byte, and to show what is wrong with anything longer.
+    struct HexItem {
+        static constexpr std::size_t kKept = 80;  // more than 16 characters of any width
+
+        std::size_t line = 0;           // of its first character, comma included
+        std::string head;               // from its first non-blank character
+        std::size_t length = 0;         // characters from the first non-blank one
+        std::size_t trimmedLength = 0;  // the same, up to the last non-blank one
+
+        void add(char c) {
+            if (length == 0 && isBlank(c)) {
+                return;
+            }
+            ++length;
+            if (!isBlank(c)) {
+                trimmedLength = length;
+            }
+            if (head.size() < kKept) {
+                head.push_back(c);
+            }
+        }
+
+        // Appends the byte, or says what is wrong with it.
+        std::optional<Refusal> end(Where where, std::vector<std::uint8_t>* bytes) const {
+            const std::string_view text =
+                std::string_view(head).substr(0, std::min(trimmedLength, head.size()));
+            if (trimmedLength == 0) {
+                if (where == Where::kLast) {
+                    return std::nullopt;  // a comma after the last byte
+                }
+                return Refusal{line, "empty byte in hex data (two commas in a row)"};
+            }
+            if (trimmedLength > 2 || !allHex(text)) {
+                return Refusal{line, "bad byte \"" + excerpt(text) +
+                                         "\" in hex data: a byte is 1 or 2 hex digits"};
+            }
+            bytes->push_back(static_cast<std::uint8_t>(hexValue(text)));
+            return std::nullopt;
+        }
+    };
+
+    // Walks quoted text whose opening quote is just before *pos, handing each run of plain
+    // characters to `plain` and each escaped character to `escaped`; leaves *pos after the
+    // closing quote.
+    template <class Plain, class Escaped>
+    void walkQuoted(std::string_view line, std::size_t* pos, Plain&& plain,
+                    Escaped&& escaped) const {
+        // Not find_first_of, which tests each character against the set by a library call.
+        const auto special = [line](std::size_t from) {
+            for (std::size_t i = from; i < line.size(); ++i) {
+                if (line[i] == '"' || line[i] == '\\') {
+                    return i;
+                }
+            }
+            return std::string_view::npos;
+        };
+        std::size_t start = *pos;
+        for (std::size_t i = special(start); i != std::string_view::npos; i = special(start)) {
+            plain(line.substr(start, i - start));
+            if (line[i] == '"') {
                 *pos = i + 1;
-                return text;
+                return;
             }
-            if (c == '\\') {
-                if (i + 1 == line.size()) {
+            if (i + 1 == line.size()) {
+                break;
+            }
+            switch (line[i + 1]) {
+                case '\\':
+                case '"':
+                    escaped(line[i + 1]);
                     break;
-                }
-                switch (line[++i]) {
-                    case '\\':
-                    case '"':
-                        text += line[i];
-                        continue;
-                    case 'n':
-                        text += '\n';
-                        continue;
-                    case 'r':
-                        text += '\r';
-                        continue;
-                    case '0':
-                        text += '\0';
-                        continue;
-                    default:
-                        refuse("a backslash in quoted text must be followed by \\, \", n, r or 0");
-                }
+                case 'n':
+                    escaped('\n');
+                    break;
+                case 'r':
+                    escaped('\r');
+                    break;
+                case '0':
+                    escaped('\0');
+                    break;
+                default:
+                    refuse("a backslash in quoted text must be followed by \\, \", n, r or 0");
             }
-            text += c;
+            start = i + 2;
         }
         refuse("unterminated quoted text: the closing '\"' is missing");
+    }
+
+    // Reads quoted text whose opening quote is just before *pos; leaves *pos after the closing
+    // quote.
+    std::string readQuoted(std::string_view line, std::size_t* pos) const {
+        std::string text;
+        walkQuoted(
+            line, pos, [&text](std::string_view run) { text += run; },
+            [&text](char c) { text += c; });
+        return text;
+    }
+
+    // Quoted text as a REG_SZ stores it: UTF-16 LE and a terminating NUL, made at its exact
+    // size. Text that is not UTF-8 (a command-line argument may be anything) stores nothing
+    // but the NUL.
+    std::vector<std::uint8_t> quotedUtf16(std::string_view line, std::size_t* pos) const {
+        const std::size_t start = *pos;
+        std::size_t units = 0;
+        bool utf8 = true;
+        walkQuoted(
+            line, pos,
+            [&](std::string_view run) {
+                for (std::size_t at = 0; utf8 && at < run.size();) {
+                    if (static_cast<unsigned char>(run[at]) < 0x80) {
+                        ++units;
+                        ++at;
+                        continue;
+                    }
+                    const std::optional<char32_t> c = nextUtf8(run, &at);
+                    utf8 = c.has_value();
+                    units += c && *c >= 0x10000 ? 2 : 1;
+                }
+            },
+            [&units](char) { ++units; });
+        std::vector<std::uint8_t> data;
+        if (utf8) {
+            refuseIfLarge(units * 2 + 2);
+            data.reserve(units * 2 + 2);
+            std::size_t from = start;
+            walkQuoted(
+                line, &from,
+                [&data](std::string_view run) {
+                    for (std::size_t at = 0; at < run.size();) {
+                        if (static_cast<unsigned char>(run[at]) < 0x80) {
+                            data.push_back(static_cast<std::uint8_t>(run[at++]));
+                            data.push_back(0);
+                            continue;
+                        }
+                        appendUtf16Le(*nextUtf8(run, &at), &data);
+                    }
+                },
+                [&data](char c) { appendUtf16Le(static_cast<unsigned char>(c), &data); });
+        }
+        data.insert(data.end(), {0, 0});
+        return data;
     }
 
     // 8-bit characters of the Windows code page as UTF-16 LE.
@@ -467,9 +646,32 @@ class Reader {
 
 }  // namespace
 
+std::optional<RegTextError> decodeRegText(std::string* bytes) {
+    try {
+        std::string decoded;
+        const std::string_view text = decode(*bytes, &decoded);
+        // Read again, a text that starts with U+FEFF would lose it as a byte-order mark; it is
+        // no registry file either way.
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            throw Refusal{1, notRegistryFile()};
+        }
+        if (text.data() != bytes->data()) {
+            if (text.data() == decoded.data()) {
+                *bytes = std::move(decoded);
+            } else {
+                bytes->erase(0, static_cast<std::size_t>(text.data() - bytes->data()));
+            }
+        }
+    } catch (Refusal& refusal) {
+        return RegTextError{refusal.line, std::move(refusal.message)};
+    }
+    return std::nullopt;
+}
+
 std::optional<RegTextError> readRegText(std::string_view bytes, const RegOperationSink& sink) {
     try {
-        const std::string text = decode(bytes);
+        std::string decoded;
+        const std::string_view text = decode(bytes, &decoded);
         Reader(text, sink).read();
     } catch (Refusal& refusal) {
         return RegTextError{refusal.line, std::move(refusal.message)};

@@ -16,7 +16,8 @@
 // and are widened to UTF-16 the same way.
 //
 // The reader takes any bytes: it never recurses, keeps memory proportional to the input, and
-// refuses what it does not understand with the line and the reason. A text is only known to be
+// refuses what it does not understand with the line and the reason, and value data beyond
+// kMaxValueSize (Hive.h) before it has made it. A text is only known to be
 // well-formed once it has been read to its end.
 #pragma once
 
@@ -50,6 +51,12 @@ using RegOperationSink = std::function<bool(RegOperation&&)>;
 // an error were well-formed, but the text as a whole is not: a caller that applied them must
 // undo them.
 std::optional<RegTextError> readRegText(std::string_view bytes, const RegOperationSink& sink);
+
+// Turns `bytes`, in any encoding readRegText takes, into the same text in UTF-8 without a
+// byte-order mark, in place; readRegText then reads it as it read `bytes`, without a copy. A
+// caller that reads a text more than once thus decodes it once and keeps no second copy. On an
+// error *bytes is left as it was.
+std::optional<RegTextError> decodeRegText(std::string* bytes);
 
 // The whole text as a list, or its first error and no operations.
 RegParseResult parseRegText(std::string_view bytes);

@@ -29,19 +29,6 @@ bool hasLineBreak(std::string_view name) {
     return name.find_first_of("\r\n") != name.npos;
 }
 
-// `text` between quotes, with '\\' and '"' escaped.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') {
-            out.push_back('\\');
-        }
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
 // A value's name between quotes, escaped as Wine's reg writes names: line breaks and NULs too,
 // which regedit's text has no other way to carry.
 std::string quotedName(std::string_view name) {
@@ -70,52 +57,134 @@ std::string quotedName(std::string_view name) {
     return out;
 }
 
-// The text of REG_SZ data when "text" form gives back exactly these bytes: UTF-16 LE, one
-// terminating NUL and no other, nothing that would break the line.
-std::optional<std::string> plainString(const std::vector<std::uint8_t>& data) {
+// Whether REG_SZ data reads back exactly from "text" form: UTF-16 LE, one terminating NUL and
+// no other, nothing that would break the line.
+bool isPlainString(const std::vector<std::uint8_t>& data) {
     if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 2] != 0 || data.back() != 0) {
-        return std::nullopt;
+        return false;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size() - 2);
-    std::string text;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::optional<char32_t> c = nextUtf16(bytes, false, &pos);
         if (!c || *c == 0 || *c == '\r' || *c == '\n') {
-            return std::nullopt;
+            return false;
         }
-        appendUtf8(*c, &text);
     }
-    return text;
+    return true;
 }
 
-void appendHex(std::string_view prefix, const std::vector<std::uint8_t>& data, std::string* out) {
-    *out += prefix;
+// Text handed on in pieces of about kPieceSize bytes, each ending at the end of a character,
+// so that a value of a gigabyte is never held again as a gigabyte of text.
+class PieceBuffer {
+  public:
+    static constexpr std::size_t kPieceSize = std::size_t{1} << 16;
+
+    explicit PieceBuffer(const RegTextSink& out) : out_(out) { text_.reserve(kPieceSize + 64); }
+    ~PieceBuffer() { flush(); }
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
+
+    std::string& text() { return text_; }
+    // Hands the text on once it is a piece; call between characters only.
+    void mayFlush() {
+        if (text_.size() >= kPieceSize) {
+            flush();
+        }
+    }
+    void flush() {
+        if (!text_.empty()) {
+            out_(text_);
+            text_.clear();
+        }
+    }
+
+  private:
+    const RegTextSink& out_;
+    std::string text_;
+};
+
+// Plain REG_SZ data (isPlainString) between quotes, with '\\' and '"' escaped.
+void writeQuotedString(const std::vector<std::uint8_t>& data, PieceBuffer* out) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size() - 2);
+    out->text().push_back('"');
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const char32_t c = *nextUtf16(bytes, false, &pos);
+        if (c == '\\' || c == '"') {
+            out->text().push_back('\\');
+        }
+        appendUtf8(c, &out->text());
+        out->mayFlush();
+    }
+    out->text().push_back('"');
+}
+
+void writeHex(std::string_view prefix, const std::vector<std::uint8_t>& data, PieceBuffer* out) {
+    std::string& text = out->text();
+    text += prefix;
     std::size_t column = prefix.size();
     for (std::size_t i = 0; i < data.size(); ++i) {
-        appendHexByte(data[i], out);
+        appendHexByte(data[i], &text);
         column += 2;
         if (i + 1 == data.size()) {
             break;
         }
-        out->push_back(',');
+        text.push_back(',');
         ++column;
         if (column > kWrapColumn) {
-            *out += "\\\n  ";
+            text += "\\\n  ";
             column = 2;
+            out->mayFlush();
         }
     }
 }
 
-void appendKey(const std::string& path, const std::vector<HiveValue>& values, std::string* text) {
-    *text += '[';
-    *text += rootedKeyPath(path);
-    *text += "]\n";
-    for (const HiveValue& value : values) {
-        *text += formatRegValue(value);
-        *text += '\n';
+void writeValue(const HiveValue& value, PieceBuffer* out) {
+    std::string line = value.name.empty() ? std::string("@") : quotedName(value.name);
+    line += '=';
+    if (value.type == kRegSz && isPlainString(value.data)) {
+        out->text() += line;
+        writeQuotedString(value.data, out);
+        return;
     }
-    *text += '\n';
+    if (value.type == kRegDword && value.data.size() == 4) {
+        line += "dword:";
+        for (std::size_t i = 4; i-- > 0;) {
+            appendHexByte(value.data[i], &line);
+        }
+        out->text() += line;
+        return;
+    }
+    std::string prefix = std::move(line);
+    if (value.type == kRegBinary) {
+        prefix += "hex:";
+    } else {
+        prefix += "hex(";
+        std::string digits;
+        std::uint32_t type = value.type;
+        do {
+            digits.push_back(kHexDigits[type & 0x0F]);
+            type >>= 4;
+        } while (type != 0);
+        prefix.append(digits.rbegin(), digits.rend());
+        prefix += "):";
+    }
+    writeHex(prefix, value.data, out);
+}
+
+void writeKey(const std::string& path, const std::vector<HiveValue>& values,
+              const RegTextSink& out) {
+    PieceBuffer buffer(out);
+    buffer.text() += '[';
+    buffer.text() += rootedKeyPath(path);
+    buffer.text() += "]\n";
+    for (const HiveValue& value : values) {
+        writeValue(value, &buffer);
+        buffer.text() += '\n';
+        buffer.mayFlush();
+    }
+    buffer.text() += '\n';
 }
 
 // `path` with each name spelled as the hive keeps it, since the caller may have typed it in
@@ -141,42 +210,18 @@ std::string spelledAsStored(Hive& hive, std::string_view path) {
 }  // namespace
 
 std::string formatRegValue(const HiveValue& value) {
-    std::string line = value.name.empty() ? std::string("@") : quotedName(value.name);
-    line += '=';
-    if (value.type == kRegSz) {
-        if (const std::optional<std::string> text = plainString(value.data)) {
-            return line + quoted(*text);
-        }
+    std::string text;
+    const RegTextSink append = [&text](std::string_view piece) { text += piece; };
+    {
+        PieceBuffer buffer(append);
+        writeValue(value, &buffer);
     }
-    if (value.type == kRegDword && value.data.size() == 4) {
-        line += "dword:";
-        for (std::size_t i = 4; i-- > 0;) {
-            appendHexByte(value.data[i], &line);
-        }
-        return line;
-    }
-    std::string prefix = std::move(line);
-    if (value.type == kRegBinary) {
-        prefix += "hex:";
-    } else {
-        prefix += "hex(";
-        std::string digits;
-        std::uint32_t type = value.type;
-        do {
-            digits.push_back(kHexDigits[type & 0x0F]);
-            type >>= 4;
-        } while (type != 0);
-        prefix.append(digits.rbegin(), digits.rend());
-        prefix += "):";
-    }
-    std::string out;
-    appendHex(prefix, value.data, &out);
-    return out;
+    return text;
 }
 
-RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
+RegStatus exportRegText(Hive& hive, std::string_view path, const RegTextSink& out,
                         std::string* failedPath) {
-    *text = "Windows Registry Editor Version 5.00\n\n";
+    out("Windows Registry Editor Version 5.00\n\n");
     // Keys still to write, the next one last; the walk keeps its own stack so the depth of the
     // tree costs no recursion.
     std::vector<std::string> pending{spelledAsStored(hive, path)};
@@ -224,7 +269,7 @@ RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
         }
 
         if (!current.empty() || !path.empty() || !values.empty()) {
-            appendKey(current, values, text);
+            writeKey(current, values, out);
         }
         std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
         top = false;
@@ -232,23 +277,42 @@ RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
     return RegStatus::kSuccess;
 }
 
-std::string regeditBytes(std::string_view text) {
-    std::vector<std::uint8_t> bytes = {0xFF, 0xFE};
-    bytes.reserve(2 + text.size() * 2);
+RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
+                        std::string* failedPath) {
+    text->clear();
+    return exportRegText(
+        hive, path, [text](std::string_view piece) { *text += piece; }, failedPath);
+}
+
+void appendRegeditBytes(std::string_view text, std::string* bytes) {
+    auto put = [bytes](char32_t unit) {
+        bytes->push_back(static_cast<char>(unit & 0xFF));
+        bytes->push_back(static_cast<char>(unit >> 8));
+    };
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::optional<char32_t> c = nextUtf8(text, &pos);
+        std::optional<char32_t> c = nextUtf8(text, &pos);
         if (!c) {
-            appendUtf16Le(0xFFFD, &bytes);
+            c = 0xFFFD;
             ++pos;
-            continue;
         }
         if (*c == '\n') {
-            appendUtf16Le('\r', &bytes);
+            put('\r');
         }
-        appendUtf16Le(*c, &bytes);
+        if (*c < 0x10000) {
+            put(*c);
+        } else {
+            put(0xD800 + ((*c - 0x10000) >> 10));
+            put(0xDC00 + ((*c - 0x10000) & 0x3FF));
+        }
     }
-    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string regeditBytes(std::string_view text) {
+    std::string bytes(kRegeditMark);
+    bytes.reserve(2 + text.size() * 2);
+    appendRegeditBytes(text, &bytes);
+    return bytes;
 }
 
 }  // namespace lreset

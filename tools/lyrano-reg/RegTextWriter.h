@@ -12,12 +12,17 @@
 // same text.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "Hive.h"
 
 namespace lreset {
+
+// Takes the text of an export piece by piece, in order. A piece ends at the end of a character,
+// and none is much longer than 64 KiB unless a single name is.
+using RegTextSink = std::function<void(std::string_view)>;
 
 // One value as .reg text, continuation lines included, without the final line end.
 std::string formatRegValue(const HiveValue& value);
@@ -32,7 +37,19 @@ std::string formatRegValue(const HiveValue& value);
 RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
                         std::string* failedPath = nullptr);
 
+// The same text handed to `out` as it is written, so that an export holds no more than the
+// values of one key besides; on failure `out` has had part of it.
+RegStatus exportRegText(Hive& hive, std::string_view path, const RegTextSink& out,
+                        std::string* failedPath = nullptr);
+
+// What regedit's files start with: the byte-order mark of UTF-16 LE.
+inline constexpr std::string_view kRegeditMark = "\xFF\xFE";
+
 // `text` as regedit writes its files: UTF-16 LE with a byte-order mark and CR LF line ends.
 std::string regeditBytes(std::string_view text);
+
+// Appends `text` to *bytes as regeditBytes writes it, without the mark: the pieces of a text
+// that end at the end of a character, one after the other, give what the whole text gives.
+void appendRegeditBytes(std::string_view text, std::string* bytes);
 
 }  // namespace lreset

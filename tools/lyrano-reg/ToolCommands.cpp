@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -29,9 +30,6 @@
 namespace lreset {
 
 namespace {
-
-// Texts longer than this are not .reg files anyone means to import.
-constexpr std::size_t kMaxImportBytes = std::size_t{256} << 20;
 
 // The presence check switches the window's REINIT button off when it finds no settings. The
 // tool has no window: the kDatabaseNotFound line the check writes is all it shows.
@@ -145,8 +143,10 @@ std::string readImportText(const std::string& source, ToolStreams& io) {
     std::istream& standardInput = io.in;
     if (source != "-") {
         std::string bytes;
-        if (const FileError error =
-                readWholeFile(std::filesystem::path(source), kMaxImportBytes, &bytes);
+        // No limit: whatever export writes must import back, and a value of the hive may
+        // take gigabytes of text.
+        if (const FileError error = readWholeFile(std::filesystem::path(source),
+                                                  std::numeric_limits<std::size_t>::max(), &bytes);
             error.failed()) {
             throw CommandFailure{"cannot " + error.step + " " + shownText(source) + ": " +
                                  error.reason};
@@ -157,10 +157,6 @@ std::string readImportText(const std::string& source, ToolStreams& io) {
     char chunk[1 << 16];
     while (standardInput.read(chunk, sizeof chunk) || standardInput.gcount() > 0) {
         bytes.append(chunk, static_cast<std::size_t>(standardInput.gcount()));
-        if (bytes.size() > kMaxImportBytes) {
-            throw CommandFailure{"standard input: larger than " +
-                                 std::to_string(kMaxImportBytes >> 20) + " MiB"};
-        }
     }
     // A closed or unreadable standard input looks like an empty one to the stream; the
     // system knows better, and an empty text would be refused for the wrong reason.
@@ -237,32 +233,69 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     // no key twice, none lost half-way. (The registry has no such state; there it goes key by
     // key.)
     const HiveBatch snapshot(*hive, HiveBatch::Kind::kRead);
-    std::string text;
+    // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
+    // the tools of this system.
+    const bool utf16 = request.utf16 || (fileText && !request.utf8);
+    // The text goes out as it is written, in the encoding it is wanted in, so that a value of
+    // a gigabyte is not held again as several gigabytes of text.
+    RegStatus walked = RegStatus::kSuccess;
     std::string failedPath;
-    if (const RegStatus st = exportRegText(*hive, path, &text, &failedPath);
-        st != RegStatus::kSuccess) {
-        if (st == RegStatus::kNotFound && failedPath == path) {
+    const auto walk = [&](const FilePieceWriter& write) {
+        std::string piece;
+        if (utf16) {
+            write(kRegeditMark);
+        }
+        walked = exportRegText(
+            *hive, path,
+            [&](std::string_view text) {
+                if (!utf16) {
+                    write(text);
+                    return;
+                }
+                piece.clear();
+                appendRegeditBytes(text, &piece);
+                write(piece);
+            },
+            &failedPath);
+        return walked == RegStatus::kSuccess;
+    };
+    const auto refuseWalk = [&] {
+        if (walked == RegStatus::kNotFound && failedPath == path) {
             throw readFailure(request, "no key " + displayKeyPath(path));
         }
-        if (st == RegStatus::kInvalidParameter) {
+        if (walked == RegStatus::kInvalidParameter) {
             throw CommandFailure{
                 "key " + displayKeyPath(failedPath) +
                 " holds a key whose name has a line break, which .reg text cannot carry"};
         }
-        throw readFailure(request,
-                          "cannot read key " + displayKeyPath(failedPath) + ": " + describe(st));
-    }
-    // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
-    // the tools of this system.
-    const bool utf16 = request.utf16 || (fileText && !request.utf8);
-    const std::string bytes = utf16 ? regeditBytes(text) : text;
+        throw readFailure(
+            request, "cannot read key " + displayKeyPath(failedPath) + ": " + describe(walked));
+    };
     if (fileText) {
-        if (const FileError error = writeWholeFile(std::filesystem::path(*fileText), bytes);
-            error.failed()) {
+        bool filled = false;
+        const FileError error =
+            writeFileFrom(std::filesystem::path(*fileText), [&](const FilePieceWriter& write) {
+                filled = true;
+                return walk(write);
+            });
+        // What is wrong with the key is told before what is wrong with the file, as when the
+        // text was made before the file.
+        if (error.failed() && !filled) {
+            walk([](std::string_view) {});
+        }
+        if (walked != RegStatus::kSuccess) {
+            refuseWalk();
+        }
+        if (error.failed()) {
             throw CommandFailure{"cannot " + error.step + " " + shownText(*fileText) + ": " +
                                  error.reason};
         }
         return 0;
+    }
+    // Standard output gets nothing from an export that fails half-way.
+    std::string bytes;
+    if (!walk([&bytes](std::string_view piece) { bytes += piece; })) {
+        refuseWalk();
     }
     io.out << bytes;
     flushOutput(io.out);
@@ -270,10 +303,16 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
 }
 
 int importCommand(const ToolRequest& request, ToolStreams& io) {
-    const std::string text = readImportText(request.secondOperand, io);
+    std::string text = readImportText(request.secondOperand, io);
+    // The text is read twice; decoded once, the raw bytes of a UTF-16 file are gone before
+    // either reading, and the import's memory stays near that of the text.
+    std::optional<RegTextError> error = decodeRegText(&text);
     // A malformed text must not even make a hive where there was none: it is read through
     // once, keeping nothing, before the hive is opened.
-    if (const auto error = readRegText(text, [](RegOperation&&) { return true; })) {
+    if (!error) {
+        error = readRegText(text, [](RegOperation&&) { return true; });
+    }
+    if (error) {
         throw CommandFailure{"line " + std::to_string(error->line) + ": " + error->message};
     }
     const std::unique_ptr<Hive> hive = openHive(request, true);

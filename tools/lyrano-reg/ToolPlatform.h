@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,5 +67,15 @@ FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, st
 // permissions, never a setuid, setgid or sticky bit. A symbolic link is written through: the
 // file it ends at gets the bytes (created when missing), and the link stays.
 FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Hands each piece of a file's bytes to the file being written.
+using FilePieceWriter = std::function<void(std::string_view)>;
+
+// As writeWholeFile, with the bytes that `fill` hands, piece by piece, to the writer it is
+// given, so that they need not all be held at once. When `fill` returns false it has given up:
+// the file is left as it was and the result tells no failure. When the file cannot be created,
+// `fill` may not have been called at all.
+FileError writeFileFrom(const std::filesystem::path& file,
+                        const std::function<bool(const FilePieceWriter&)>& fill);
 
 }  // namespace lreset

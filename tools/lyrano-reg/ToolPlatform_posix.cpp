@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -188,6 +189,28 @@ FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, st
         return {"open", systemReason(errno)};
     }
     bytes->clear();
+    // A regular file is read at its size, in place: growing the string by doubling would
+    // hold up to twice the text while it is copied.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uintmax_t>(st.st_size) <= limit) {
+        bytes->resize(static_cast<std::size_t>(st.st_size));
+        std::size_t have = 0;
+        while (have < bytes->size()) {
+            const ssize_t got = ::read(fd.get(), bytes->data() + have, bytes->size() - have);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return {"read", systemReason(errno)};
+            }
+            if (got == 0) {
+                break;  // the file shrank meanwhile
+            }
+            have += static_cast<std::size_t>(got);
+        }
+        bytes->resize(have);
+    }
     char chunk[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
@@ -208,13 +231,29 @@ FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, st
 }
 
 FileError writeWholeFile(const std::filesystem::path& file, std::string_view bytes) {
+    return writeFileFrom(file, [bytes](const FilePieceWriter& write) {
+        write(bytes);
+        return true;
+    });
+}
+
+FileError writeFileFrom(const std::filesystem::path& file,
+                        const std::function<bool(const FilePieceWriter&)>& fill) {
     // A regular file (or a new one) is replaced in one step by a finished copy, so that a
     // full disk never leaves half a backup where a whole one was. Anything else (a device,
-    // a pipe, /dev/stdout) is written in place.
+    // a pipe, /dev/stdout) is written in place, once the bytes are all there: a fill that
+    // gives up half-way must leave nothing behind there either.
+    const auto inPlace = [&] {
+        std::string bytes;
+        if (!fill([&bytes](std::string_view piece) { bytes += piece; })) {
+            return FileError{};
+        }
+        return writeInPlace(file, bytes);
+    };
     struct stat existing {};
     const bool exists = ::stat(file.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) {
-        return writeInPlace(file, bytes);
+        return inPlace();
     }
     int error = 0;
     const std::optional<std::filesystem::path> real = linkEnd(file, &error);
@@ -226,7 +265,7 @@ FileError writeWholeFile(const std::filesystem::path& file, std::string_view byt
                    reached.st_ino != existing.st_ino)) {
         // A link whose text does not lead back to the file it opens, as /proc's links to
         // files that were since deleted: what it opens is all there is to write.
-        return writeInPlace(file, bytes);
+        return inPlace();
     }
     std::filesystem::path temporary;
     FileDescriptor fd(createTemporaryBeside(*real, &temporary));
@@ -242,8 +281,19 @@ FileError writeWholeFile(const std::filesystem::path& file, std::string_view byt
     if (exists && ::fchmod(fd.get(), existing.st_mode & 0777) != 0) {
         return fail(errno);
     }
-    if (const int reason = writeAll(fd.get(), bytes); reason != 0) {
-        return fail(reason);
+    // The first write that fails is the one to tell; the pieces after it are let go.
+    int writeFailure = 0;
+    const bool filled = fill([&](std::string_view piece) {
+        if (writeFailure == 0) {
+            writeFailure = writeAll(fd.get(), piece);
+        }
+    });
+    if (!filled) {
+        ::unlink(temporary.c_str());
+        return {};
+    }
+    if (writeFailure != 0) {
+        return fail(writeFailure);
     }
     // close() reports a late write failure, which a writer must hear of.
     if (!fd.close()) {

@@ -103,4 +103,15 @@ FileError writeWholeFile(const std::filesystem::path& file, std::string_view byt
     return {};
 }
 
+FileError writeFileFrom(const std::filesystem::path& file,
+                        const std::function<bool(const FilePieceWriter&)>& fill) {
+    // Opening the file empties it: the bytes are gathered first, so that a fill that gives up
+    // leaves the file as it was.
+    std::string bytes;
+    if (!fill([&bytes](std::string_view piece) { bytes += piece; })) {
+        return {};
+    }
+    return writeWholeFile(file, bytes);
+}
+
 }  // namespace lreset

@@ -9,6 +9,7 @@
 #include "HiveWrapper.h"
 #include "KeyRights.h"
 #include "KeyTree.h"
+#include "OpenedKey.h"
 #include "RegApply.h"
 #include "RegStatusPrinter.h"
 #include "RegTextReader.h"
@@ -16,6 +17,7 @@
 #include "SqliteHive.h"
 #include "TempFolder.h"
 #include "TestBytes.h"
+#include "TextCodec.h"
 
 namespace lreset {
 namespace {
@@ -388,6 +390,45 @@ TEST_F(RegHive, SubtreeRemovalThatMeetsAKeyThatResistsRemovesNothing) {
     EXPECT_EQ(deleteKeyTree(hive_, "Software\\T"), RegStatus::kSuccess);
     EXPECT_EQ(openStatus("Software\\T", kKeyRead), RegStatus::kNotFound);
     EXPECT_EQ(openStatus("Software", kKeyRead), RegStatus::kSuccess);
+}
+
+// Export hands its text out in pieces, each ending at the end of a character and none much
+// longer than 64 KiB, so that a large value is never held again whole; joined, they are the
+// text, in UTF-8 as in regedit's UTF-16.
+TEST_F(RegHive, ExportsInPiecesThatMakeTheWholeText) {
+    std::vector<std::uint8_t> cjk;
+    for (int i = 0; i < 100000; ++i) {
+        for (const char32_t c : {U'日', U'本', U'"', U'\\', U'é', U'\U0001F600'}) {
+            appendUtf16Le(c, &cjk);
+        }
+    }
+    cjk.insert(cjk.end(), {0, 0});
+    Bytes blob(300000);
+    for (std::size_t i = 0; i < blob.size(); ++i) {
+        blob[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    OpenedKey key(hive_);
+    ASSERT_EQ(key.create("Software\\Lyrano\\Données\\日本", kKeySetValue), RegStatus::kSuccess);
+    ASSERT_EQ(hive_.setValue(key.get(), "Clé", kRegSz, cjk), RegStatus::kSuccess);
+    ASSERT_EQ(hive_.setValue(key.get(), "Blob", kRegBinary, blob), RegStatus::kSuccess);
+    ASSERT_EQ(hive_.setValue(key.get(), "Multi", kRegMultiSz, cjk), RegStatus::kSuccess);
+
+    std::vector<std::string> pieces;
+    ASSERT_EQ(exportRegText(hive_, "Software\\Lyrano",
+                            [&pieces](std::string_view piece) { pieces.emplace_back(piece); }),
+              RegStatus::kSuccess);
+    std::string joined;
+    std::string wide(kRegeditMark);
+    for (const std::string& piece : pieces) {
+        EXPECT_TRUE(isUtf8(piece));
+        EXPECT_LE(piece.size(), std::size_t{68} << 10);
+        joined += piece;
+        appendRegeditBytes(piece, &wide);
+    }
+    EXPECT_GT(pieces.size(), 20u);
+    const std::string whole = exported("Software\\Lyrano");
+    EXPECT_EQ(joined, whole);
+    EXPECT_TRUE(wide == regeditBytes(whole));
 }
 
 }  // namespace

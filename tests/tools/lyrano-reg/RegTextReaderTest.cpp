@@ -8,6 +8,7 @@
 #include "Hive.h"
 #include "RegTextReader.h"
 #include "TestBytes.h"
+#include "TextCodec.h"
 
 namespace lreset {
 namespace {
@@ -131,6 +132,93 @@ TEST(RegTextReader, TakesTheEscapesWineWrites) {
                                   'c', 0, '\\', 0, 'd',  0, '"', 0, 0, 0}));
 }
 
+struct HexLayout {
+    const char* name;
+    std::string lines;  // after "b"=
+    Bytes data;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HexLayout& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegTextReaderHex : public testing::TestWithParam<HexLayout> {};
+
+// Hex data reads as if its lines, trimmed and without their '\', were one text split at its
+// commas: what a byte is does not depend on where the lines break.
+TEST_P(RegTextReaderHex, ReadsTheLinesAsOneText) {
+    const auto ops =
+        parsed("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n\"b\"=" +
+               GetParam().lines + "\n\"after\"=dword:1\n");
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_EQ(ops[1].data, GetParam().data);
+    EXPECT_EQ(ops[2].valueName, "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegTextReaderHex,
+    testing::Values(HexLayout{"DigitsRunOnToTheNextLine", "hex:0\\\n  1,02", {0x01, 0x02}},
+                    HexLayout{"BlanksAroundBytes", "hex: 01 , 2 ,\\\n  03", {1, 2, 3}},
+                    HexLayout{"BlankContinuationLine", "hex:01,\\\n\\\n  02", {1, 2}},
+                    HexLayout{"CommaAtTheEndOfTheLastLine", "hex:01,\\\n  02,", {1, 2}},
+                    HexLayout{"OnlyContinuations", "hex:\\\n  \\\n", {}},
+                    HexLayout{"SingleDigits", "hex:1,a,F", {0x01, 0x0A, 0x0F}}),
+    [](const testing::TestParamInfo<HexLayout>& param) { return param.param.name; });
+
+// A text decoded once reads as the bytes it came from, in every encoding the reader takes.
+TEST(RegTextReader, DecodedOnceReadsAsTheBytesItCameFrom) {
+    const std::string body =
+        "[HKEY_CURRENT_USER\\Software\\Lyrano\\Donn\xC3\xA9"
+        "es\\\xE6\x97\xA5\xE6\x9C\xAC]\r\n"
+        "\"Cl\xC3\xA9\"=\"\xE6\x97\xA5\xE6\x9C\xAC\"\r\n"
+        "\"b\"=hex(1):41,e9\r\n";
+    auto utf16 = [](std::string_view utf8, bool bigEndian) {
+        std::vector<std::uint8_t> le;
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            appendUtf16Le(*nextUtf8(utf8, &pos), &le);
+        }
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (std::size_t i = 0; i < le.size(); i += 2) {
+            bytes += static_cast<char>(le[bigEndian ? i + 1 : i]);
+            bytes += static_cast<char>(le[bigEndian ? i : i + 1]);
+        }
+        return bytes;
+    };
+    const std::string unicode = "Windows Registry Editor Version 5.00\r\n" + body;
+    const std::vector<std::string> texts = {
+        unicode,
+        "\xEF\xBB\xBF" + unicode,
+        utf16(unicode, false),
+        utf16(unicode, true),
+        utf16(unicode, false).substr(2),
+        "REGEDIT4\r\n[HKCU\\Software\\T]\r\n\"Caf\xE9\"=hex(1):41,e9\r\n",
+        // Starting with U+FEFF after its mark, a text is no registry file, decoded or not.
+        utf16("\xEF\xBB\xBF" + unicode, false),
+        utf16(unicode, false) + std::string("\0\xD8", 2),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const RegParseResult raw = parseRegText(text);
+        std::string decoded = text;
+        if (const std::optional<RegTextError> error = decodeRegText(&decoded)) {
+            ASSERT_TRUE(raw.error);
+            EXPECT_EQ(error->line, raw.error->line);
+            EXPECT_EQ(error->message, raw.error->message);
+            EXPECT_EQ(decoded, text);
+            continue;
+        }
+        EXPECT_TRUE(isUtf8(decoded));
+        const RegParseResult again = parseRegText(decoded);
+        EXPECT_EQ(again.operations, raw.operations);
+        EXPECT_EQ(again.error.has_value(), raw.error.has_value());
+        if (again.error && raw.error) {
+            EXPECT_EQ(again.error->line, raw.error->line);
+            EXPECT_EQ(again.error->message, raw.error->message);
+        }
+    }
+}
+
 struct LoneData {
     const char* name;
     std::string text;
@@ -181,7 +269,7 @@ struct Refusal {
     const char* name;
     std::string text;
     std::size_t line;
-    const char* message;
+    std::string message;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -225,6 +313,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad byte \"100\" in hex data: a byte is 1 or 2 hex digits"},
         Refusal{"HexRunsOffTheEnd", kHead + "\"b\"=hex:01,\\\n", 4,
                 "hex data continues past the end of the text"},
+        Refusal{"BadByteThenRunsOffTheEnd", kHead + "\"b\"=hex:zz,\\\n", 4,
+                "hex data continues past the end of the text"},
+        Refusal{"HexStartsWithAComma", kHead + "\"b\"=hex:,01\n", 4,
+                "empty byte in hex data (two commas in a row)"},
+        Refusal{"TwoCommasAcrossLines", kHead + "\"b\"=hex:01,\\\n  \\\n  ,02\n", 6,
+                "empty byte in hex data (two commas in a row)"},
+        Refusal{"BadByteRunsOnToTheNextLine", kHead + "\"b\"=hex:01,1\\\n  23\n", 4,
+                "bad byte \"123\" in hex data: a byte is 1 or 2 hex digits"},
+        Refusal{"LongBadByteIsCut",
+                kHead + "\"b\"=hex:01,\xE6\x97\xA5" + std::string(100, 'a') + "   b \n", 4,
+                "bad byte \"\xE6\x97\xA5" + std::string(15, 'a') +
+                    "…\" in hex data: a byte is 1 or 2 hex digits"},
+        Refusal{
+            "BlanksInsideAByte", kHead + "\"b\"=hex:01,a" + std::string(90, ' ') + "b\n", 4,
+            "bad byte \"a" + std::string(15, ' ') + "…\" in hex data: a byte is 1 or 2 hex digits"},
         Refusal{"BadHexType", kHead + "\"b\"=hex(z):01\n", 4,
                 "bad type in hex(N): N is 1 to 8 hex digits"},
         Refusal{"KeyOutsideCurrentUser", kHead + "[HKEY_LOCAL_MACHINE\\Software\\T]\n", 4,
