@@ -769,15 +769,16 @@ RegStatus SqliteHive::listSubkeys(HiveKey key, std::vector<std::string>* names) 
     }
     std::vector<std::string> found;
     const RegStatus status = transact(false, [&] {
-        if (!keyRow(handle.keyId)) {
-            return RegStatus::kKeyDeleted;
+        {
+            Query q = query(Sql::kChildrenInOrder);
+            q.bind(1, handle.keyId);
+            while (q.step()) {
+                found.push_back(q.text(0));
+            }
         }
-        Query q = query(Sql::kChildrenInOrder);
-        q.bind(1, handle.keyId);
-        while (q.step()) {
-            found.push_back(q.text(0));
-        }
-        return RegStatus::kSuccess;
+        // Only a key with nothing to list may be one that was deleted.
+        return !found.empty() || keyRow(handle.keyId) ? RegStatus::kSuccess
+                                                      : RegStatus::kKeyDeleted;
     });
     if (status == RegStatus::kSuccess && names) {
         *names = std::move(found);
@@ -792,15 +793,16 @@ RegStatus SqliteHive::listValues(HiveKey key, std::vector<HiveValue>* values) {
     }
     std::vector<HiveValue> found;
     const RegStatus status = transact(false, [&] {
-        if (!keyRow(handle.keyId)) {
-            return RegStatus::kKeyDeleted;
+        {
+            Query q = query(Sql::kValuesWithDataInOrder);
+            q.bind(1, handle.keyId);
+            while (q.step()) {
+                found.push_back(valueOf(q));
+            }
         }
-        Query q = query(Sql::kValuesWithDataInOrder);
-        q.bind(1, handle.keyId);
-        while (q.step()) {
-            found.push_back(valueOf(q));
-        }
-        return RegStatus::kSuccess;
+        // Only a key with nothing to list may be one that was deleted.
+        return !found.empty() || keyRow(handle.keyId) ? RegStatus::kSuccess
+                                                      : RegStatus::kKeyDeleted;
     });
     if (status == RegStatus::kSuccess && values) {
         *values = std::move(found);

@@ -140,7 +140,8 @@ void SqliteHive::closeConnection() {
     }
     // SQLite does not fold a log into a file that was deleted or moved away, and leaves it at
     // the old name, where it would be taken for the log of the next file there.
-    const bool moved = !hivefile::identityAt(real_).sameFile(opened_);
+    // (A file that went while it was being opened was never seen at all.)
+    const bool moved = !opened_.exists || !hivefile::identityAt(real_).sameFile(opened_);
     if (moved) {
         sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
@@ -172,15 +173,21 @@ void SqliteHive::open() {
     // A step that refuses the file marks the hive unusable, which also lets go of whatever the
     // steps before it opened; the steps after it are then not taken. The file is created where
     // there is none, and its header looked at before SQLite touches it.
-    const bool usable = companionsFree() &&
-                        accepted(hivefile::reach(real_, ifMissing_ == IfMissing::kCreate)) &&
-                        accepted(hivefile::headerRefusal(real_)) && connect() && checkContents() &&
-                        prepareStatements();
+    bool usable = companionsFree() &&
+                  accepted(hivefile::reach(real_, ifMissing_ == IfMissing::kCreate)) &&
+                  accepted(hivefile::headerRefusal(real_));
+    // Taken before SQLite opens the file: should it be replaced in between, the next call sees
+    // a file other than this one and opens it afresh, rather than take the new one for ours.
     opened_ = hivefile::identityAt(real_);
+    usable = usable && connect() && checkContents() && prepareStatements();
     if (!usable) {
         return;
     }
     sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // SQLite's own 2 MiB of cache made a walk of a large hive read most pages from the file
+    // again and again; pages are cached as they are read, up to this much. (Not a memory map: a
+    // file copied over while mapped would end the program with SIGBUS.)
+    sqlite3_exec(db_.get(), "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     // The file is now known to be ours and whole: closing may fold its log into it again.
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     noteFileState();
@@ -189,7 +196,7 @@ void SqliteHive::open() {
 
 void SqliteHive::noteFileState() {
     const hivefile::FileIdentity now = hivefile::identityAt(real_);
-    if (opened_.exists && !now.sameFile(opened_)) {
+    if (!now.sameFile(opened_)) {
         // Not our file any more (deleted or replaced under an open batch, say): the next call
         // finds it out.
         return;

@@ -25,6 +25,12 @@ class OpenedKey {
             path, [&](HiveKey* key) { return hive_.openKey(kHkeyCurrentUser, path, access, key); });
     }
 
+    // Opens the existing key `name` below the open key `parent`, which costs one step where a
+    // path from the root costs one per level.
+    RegStatus openBelow(HiveKey parent, std::string_view name, RegAccess access) {
+        return take(name, [&](HiveKey* key) { return hive_.openKey(parent, name, access, key); });
+    }
+
     // As open, creating the key and any missing key above it first.
     RegStatus create(std::string_view path, RegAccess access) {
         return take(path, [&](HiveKey* key) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "RegTextWriter.h"
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "KeyPath.h"
@@ -222,59 +225,60 @@ std::string formatRegValue(const HiveValue& value) {
 RegStatus exportRegText(Hive& hive, std::string_view path, const RegTextSink& out,
                         std::string* failedPath) {
     out("Windows Registry Editor Version 5.00\n\n");
-    // Keys still to write, the next one last; the walk keeps its own stack so the depth of the
-    // tree costs no recursion.
-    std::vector<std::string> pending{spelledAsStored(hive, path)};
-    bool top = true;
-    while (!pending.empty()) {
-        const std::string current = std::move(pending.back());
-        pending.pop_back();
-        auto fail = [&](RegStatus status) {
-            if (failedPath) {
-                *failedPath = top ? std::string(path) : current;
-            }
-            return status;
-        };
-
-        OpenedKey key(hive);
-        if (const RegStatus st = key.open(current, kKeyRead); st != RegStatus::kSuccess) {
-            return fail(st);
+    // The keys open on the way down, with the names of their subkeys still to write: each key
+    // is opened below its parent's handle, not again from the root, and the walk keeps its own
+    // stack so the depth of the tree costs no recursion. Handles are closed on the way up.
+    struct Level {
+        Level(Hive& hive, std::string keyPath) : key(hive), path(std::move(keyPath)) {}
+        OpenedKey key;
+        std::string path;
+        std::vector<std::string> children;
+        std::size_t next = 0;
+    };
+    std::vector<std::unique_ptr<Level>> levels;
+    std::string current = spelledAsStored(hive, path);
+    const auto fail = [&](RegStatus status) {
+        if (failedPath) {
+            *failedPath = levels.empty() ? std::string(path) : current;
+        }
+        return status;
+    };
+    for (;;) {
+        auto level = std::make_unique<Level>(hive, current);
+        const RegStatus opened =
+            levels.empty()
+                ? level->key.open(current, kKeyRead)
+                : level->key.openBelow(levels.back()->key.get(),
+                                       levels.back()->children[levels.back()->next - 1], kKeyRead);
+        if (opened != RegStatus::kSuccess) {
+            return fail(opened);
         }
         std::vector<HiveValue> values;
-        for (std::uint32_t i = 0;; ++i) {
-            HiveValue value;
-            const RegStatus st = hive.enumValue(key.get(), i, &value);
-            if (st == RegStatus::kNoMoreItems) {
-                break;
-            }
-            if (st != RegStatus::kSuccess) {
-                return fail(st);
-            }
-            values.push_back(std::move(value));
+        if (const RegStatus st = hive.listValues(level->key.get(), &values);
+            st != RegStatus::kSuccess) {
+            return fail(st);
         }
-        std::vector<std::string> children;
-        for (std::uint32_t i = 0;; ++i) {
-            std::string name;
-            const RegStatus st = hive.enumKey(key.get(), i, kMaxKeyNameLength + 1, &name);
-            if (st == RegStatus::kNoMoreItems) {
-                break;
-            }
-            if (st != RegStatus::kSuccess) {
-                return fail(st);
-            }
-            if (hasLineBreak(name)) {
-                return fail(RegStatus::kInvalidParameter);
-            }
-            children.push_back(childKeyPath(current, name));
+        if (const RegStatus st = hive.listSubkeys(level->key.get(), &level->children);
+            st != RegStatus::kSuccess) {
+            return fail(st);
         }
-
+        if (std::any_of(level->children.begin(), level->children.end(), hasLineBreak)) {
+            return fail(RegStatus::kInvalidParameter);
+        }
         if (!current.empty() || !path.empty() || !values.empty()) {
             writeKey(current, values, out);
         }
-        std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
-        top = false;
+        levels.push_back(std::move(level));
+        // Up to the nearest key with a subkey still to write, and on to that subkey.
+        while (!levels.empty() && levels.back()->next == levels.back()->children.size()) {
+            levels.pop_back();
+        }
+        if (levels.empty()) {
+            return RegStatus::kSuccess;
+        }
+        Level& parent = *levels.back();
+        current = childKeyPath(parent.path, parent.children[parent.next++]);
     }
-    return RegStatus::kSuccess;
 }
 
 RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,
