@@ -31,6 +31,7 @@
 #include "RegApply.h"
 #include "RegTextWriter.h"
 #include "ResetProcedure.h"
+#include "Scratch.h"
 #include "SqliteHive.h"
 #include "TRegistry.h"
 
@@ -69,32 +70,7 @@ class CountingHive : public SqliteHive {
     int writes = 0;
 };
 
-class Scratch {
-  public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "lreset-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    // A path for a new file; any earlier file of that name is removed first.
-    fs::path fresh(const std::string& name) {
-        const fs::path file = folder_ / name;
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            fs::remove(fs::path(file.string() + suffix), ec);
-        }
-        return file;
-    }
-
-  private:
-    fs::path folder_;
-};
+using lreset::bench::Scratch;
 
 // Builds `count` keys below `path`, in a tree of fan-out 32, one hive call per key.
 void buildSubtree(Hive& hive, const std::string& path, int count) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "RegTextWriter.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -37,26 +38,7 @@ enum class Shape { kBinary, kMulti, kString, kSmall };
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-class Scratch {
-  public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "lyrano-reg-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const fs::path& folder() const { return folder_; }
-
-  private:
-    fs::path folder_;
-};
+using lreset::bench::Scratch;
 
 // Writes a text piece by piece, in UTF-8 or as regedit writes its files, counting the bytes.
 class TextFile {
