@@ -307,9 +307,10 @@ int importCommand(const ToolRequest& request, ToolStreams& io) {
     // The text is read twice; decoded once, the raw bytes of a UTF-16 file are gone before
     // either reading, and the import's memory stays near that of the text.
     std::optional<RegTextError> error = decodeRegText(&text);
-    // A malformed text must not even make a hive where there was none: it is read through
-    // once, keeping nothing, before the hive is opened.
-    if (!error) {
+    // A malformed text must not even make a hive where there was none: there, it is read
+    // through once, keeping nothing, before the hive is made. On a hive that is there, the
+    // import's one batch undoes whatever came before a malformed line, and one reading does.
+    if (!error && !absentHive(request.hiveFile).empty()) {
         error = readRegText(text, [](RegOperation&&) { return true; });
     }
     if (error) {
