@@ -251,6 +251,36 @@ TEST_F(Win32WindowTest, ARestrictedLyroDisablesReinitAndTabSkipsIt) {
     probe_.setRights(kLyro, kKeyAllAccess);
 }
 
+// Wherever the window runs its captions are bold and slanted: where MS Sans Serif cannot slant
+// (Wine's own face), another face stands in, and each caption still fits inside its button's
+// edge with its shadow and the pressed shift.
+TEST_F(Win32WindowTest, EachCaptionIsBoldItalicAndFitsItsButton) {
+    TForm1& window = open();
+    const HDC context = GetDC(window.Handle());
+    for (const TCoolBtn* button :
+         {window.Reinit.get(), window.CoolBtn1.get(), window.CoolBtn2.get()}) {
+        const std::wstring caption = button->Caption();
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(button->Handle(), WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr) << caption;
+        const HGDIOBJ old = SelectObject(context, font);
+        TEXTMETRICW metrics{};
+        wchar_t face[LF_FACESIZE] = {};
+        SIZE extent{};
+        EXPECT_TRUE(GetTextMetricsW(context, &metrics));
+        GetTextFaceW(context, LF_FACESIZE, face);
+        GetTextExtentPoint32W(context, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        SelectObject(context, old);
+        RECT bounds{};
+        GetClientRect(button->Handle(), &bounds);
+        EXPECT_GE(metrics.tmWeight, FW_BOLD) << caption << " in " << face;
+        EXPECT_NE(int{metrics.tmItalic}, 0) << caption << " in " << face;
+        EXPECT_LE(extent.cx + metrics.tmOverhang + 2, bounds.right - 4)
+            << caption << " in " << face;
+        EXPECT_LE(metrics.tmHeight + 2, bounds.bottom - 4) << caption << " in " << face;
+    }
+    ReleaseDC(window.Handle(), context);
+}
+
 class Win32WindowPixelsTest : public Win32WindowTest {
   protected:
     // Lets the window reach the screen, then reads it back.
