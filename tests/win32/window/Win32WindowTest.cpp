@@ -295,6 +295,37 @@ INSTANTIATE_TEST_SUITE_P(FromReinitsPlace, Win32WindowKeyboardTest,
                              return std::string(tested.param.name);
                          });
 
+// Tabbing into the log leaves its caret and selection as they were: nothing selects all of it,
+// as a dialog would for an edit box.
+TEST_F(Win32WindowTest, TabIntoTheLogKeepsItsCaretAndSelection) {
+    TForm1& window = open();
+    click(*window.CoolBtn1);
+    const HWND log = window.Cool->Handle();
+    struct Case {
+        const char* name;
+        const TCoolBtn& from;
+        bool backward;
+        DWORD start;
+        DWORD end;
+    };
+    const Case cases[] = {{"Tab from EXIT, a caret", *window.CoolBtn2, false, 5, 5},
+                          {"Shift+Tab from About, a selection", *window.CoolBtn1, true, 3, 9}};
+    for (const Case& tested : cases) {
+        SCOPED_TRACE(tested.name);
+        SendMessageW(log, EM_SETSEL, tested.start, static_cast<LPARAM>(tested.end));
+        SetFocus(tested.from.Handle());
+        pumpMessages(form());
+        press(VK_TAB, tested.backward);
+        ASSERT_EQ(GetFocus(), log);
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(log, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, tested.start);
+        EXPECT_EQ(end, tested.end);
+    }
+}
+
 // Any control turned off while it has the focus hands it to the form, and Tab and Shift+Tab
 // move on from that control's place: from EXIT, on to the log or back to REINIT.
 TEST_F(Win32WindowTest, AControlTurnedOffWithTheFocusKeepsItsPlaceInTheTabOrder) {
