@@ -5,8 +5,11 @@ namespace {
 
 constexpr int kHeight = -11;
 constexpr wchar_t kFace[] = L"MS Sans Serif";
-constexpr const wchar_t* kStandIns[] = {L"Microsoft Sans Serif", L"Tahoma", L"Liberation Sans",
-                                        L"Arial"};
+// Faces with a bold and italic of their own, nearest to MS Sans Serif first: at this height
+// DejaVu Sans is as tall and about as wide, Liberation Sans and Arial a little narrower. Wine 8
+// reports a synthesised bold italic, such as Tahoma's, as bold, but draws it as thin as the
+// regular italic.
+constexpr const wchar_t* kStandIns[] = {L"DejaVu Sans", L"Liberation Sans", L"Arial"};
 
 HFONT create(const wchar_t* face, int weight, bool italic) {
     return CreateFontW(kHeight, 0, 0, 0, weight, italic ? TRUE : FALSE, FALSE, FALSE,

@@ -4,8 +4,8 @@
 //
 // Where that face cannot give the weight or the slant asked for (Wine's own MS Sans Serif is a
 // bitmap face without italic, and Wine synthesises none for it), the font is the first of
-// Microsoft Sans Serif, Tahoma, Liberation Sans and Arial, all close to it in size, that the
-// platform has and that gives them; with none of them, it stays the face as resolved.
+// DejaVu Sans, Liberation Sans and Arial, faces of about its size, that the platform has and
+// that gives them; with none of them, it stays the face as resolved.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN

@@ -59,6 +59,41 @@ std::uint32_t rgbOf(COLORREF color) {
     return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
 }
 
+// How much ink `text` takes drawn black on white in `font`: every pixel's darkness, summed in
+// whole pixels.
+int inkOf(HFONT font, const std::wstring& text) {
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 40;
+    const HDC context = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP image = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldImage = SelectObject(context, image);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(context, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const HGDIOBJ oldFont = SelectObject(context, font);
+    SetBkMode(context, TRANSPARENT);
+    SetTextColor(context, RGB(0, 0, 0));
+    TextOutW(context, 8, 8, text.c_str(), static_cast<int>(text.size()));
+    GdiFlush();
+    int darkness = 0;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        darkness += 255 - static_cast<int>(pixels[i] & 0xFFu);
+    }
+    SelectObject(context, oldFont);
+    SelectObject(context, oldImage);
+    DeleteObject(image);
+    DeleteDC(context);
+    return darkness / 255;
+}
+
 class Win32WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -344,8 +379,8 @@ TEST_F(Win32WindowTest, AControlTurnedOffWithTheFocusKeepsItsPlaceInTheTabOrder)
 }
 
 // Wherever the window runs its captions are bold and slanted: where MS Sans Serif cannot slant
-// (Wine's own face), another face stands in, and each caption still fits inside its button's
-// edge with its shadow and the pressed shift.
+// (Wine's own face), another face stands in, drawn with more ink than its regular weight, and
+// each caption still fits inside its button's edge with its shadow and the pressed shift.
 TEST_F(Win32WindowTest, EachCaptionIsBoldItalicAndFitsItsButton) {
     TForm1& window = open();
     const HDC context = GetDC(window.Handle());
@@ -365,6 +400,16 @@ TEST_F(Win32WindowTest, EachCaptionIsBoldItalicAndFitsItsButton) {
         RECT bounds{};
         GetClientRect(button->Handle(), &bounds);
         EXPECT_GE(metrics.tmWeight, FW_BOLD) << caption << " in " << face;
+        // Drawn bold too: a synthesised bold italic can be reported bold and drawn thin.
+        LOGFONTW regular{};
+        GetObjectW(font, sizeof regular, &regular);
+        regular.lfWeight = FW_NORMAL;
+        const HFONT regularFont = CreateFontIndirectW(&regular);
+        const int boldInk = inkOf(font, caption);
+        const int regularInk = inkOf(regularFont, caption);
+        DeleteObject(regularFont);
+        EXPECT_GT(boldInk * 100, regularInk * 125)
+            << caption << " in " << face << ": " << boldInk << " against " << regularInk;
         EXPECT_NE(int{metrics.tmItalic}, 0) << caption << " in " << face;
         EXPECT_LE(extent.cx + metrics.tmOverhang + 2, bounds.right - 4)
             << caption << " in " << face;
