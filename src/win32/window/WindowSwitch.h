@@ -23,8 +23,9 @@ class WindowSwitch final : public EnableSwitch {
     explicit WindowSwitch(TWinControl& control) : control_(control) {}
 
     void setEnabled(bool enabled) override {
-        // Disabling the focused window would leave the focus nowhere, and the keys of an
-        // active window without focus come as system keys, which Tab and Space are not.
+        // Disabling the focused window would leave the focus nowhere, and an active window
+        // with nothing focused gets its keys as system keys, on which the dialog manager
+        // neither moves nor presses.
         const HWND control = control_.Handle();
         if (!enabled && GetFocus() == control) {
             const HWND form = GetAncestor(control, GA_ROOT);
