@@ -66,6 +66,20 @@ wm_pid=$!
 echo "== setting up a Wine prefix on $DISPLAY =="
 timeout 300 wine wineboot --init >/dev/null 2>&1
 timeout 60 wineserver --wait
+# wineboot puts Wine's own fonts (MS Sans Serif, Tahoma...) into C:\windows\Fonts, as every
+# user's prefix has them; without wine32 it fails on syswow64\rundll32.exe and leaves the
+# folder empty, and every face then falls to one of the system's fonts, which draws the window
+# as no user sees it. The fonts are copied here instead; a font already there is kept.
+wine_fonts=/usr/share/wine/fonts
+prefix_fonts="$WINEPREFIX/drive_c/windows/Fonts"
+[[ -d $wine_fonts ]] || { echo "Wine's fonts are not in $wine_fonts (fonts-wine)" >&2; exit 1; }
+mkdir -p "$prefix_fonts"
+for font in "$wine_fonts"/*; do
+    [[ -e $prefix_fonts/${font##*/} ]] || cp -- "$font" "$prefix_fonts/"
+done
+for wanted in sserife.fon tahoma.ttf tahomabd.ttf; do
+    [[ -f $prefix_fonts/$wanted ]] || { echo "the prefix lacks $wanted" >&2; exit 1; }
+done
 wineserver --persistent
 timeout 120 wine cmd /c exit 0 >/dev/null 2>&1
 

@@ -61,6 +61,9 @@ HWND TCoolBtn::activeControl(HWND form) {
 }
 
 bool TCoolBtn::isActiveButton() const {
+    if (!Enabled()) {
+        return false;
+    }
     const HWND self = Handle();
     const HWND focus = GetFocus();
     if (focus == self) {

@@ -12,8 +12,8 @@
 // embossed instead: clBtnHighlight one pixel right and down, then clBtnShadow.
 //
 // The active button is the one that has the keyboard focus, or that had it when its window was
-// last active (the window keeps that in activeControl). While another control of the window has
-// the focus there is none.
+// last active (the window keeps that in activeControl). While another control of the window, or
+// the window itself, has the focus there is none, and a disabled button is never the one.
 #pragma once
 
 #include <functional>

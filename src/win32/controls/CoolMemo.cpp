@@ -136,12 +136,14 @@ LRESULT CALLBACK TCoolMemo::subclassProc(HWND window, UINT message, WPARAM wPara
         case WM_GETDLGCODE: {
             // A multi-line edit asks for every key; this one keeps the arrows, the page keys
             // and Enter, but Tab and Shift+Tab leave it and Esc does what it does elsewhere.
+            // Nor does it say it has a selection to set, for which the dialog manager would
+            // select all of the log whenever Tab comes into it: caret and selection stay.
             const auto* key = reinterpret_cast<const MSG*>(lParam);
             LRESULT code = win32::callOriginal(window, message, wParam, lParam) & ~DLGC_WANTALLKEYS;
             if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
                 code |= DLGC_WANTMESSAGE;
             }
-            return code & ~DLGC_WANTTAB;
+            return code & ~(DLGC_WANTTAB | DLGC_HASSETSEL);
         }
         case WM_KEYDOWN:
         case WM_CHAR:

@@ -5,7 +5,8 @@
 // and each change of its text, scroll position or selection, redraws the whole text area from
 // an image built off screen (background, then text), so nothing flickers or smears.
 // Everything else is the standard edit box: sunken border, the system's vertical scroll bar
-// (always there), lines wrapped at its width, caret and selection.
+// (always there), lines wrapped at its width, caret and selection; Tab leaves it, and Tab into
+// it keeps its caret and selection (the dialog manager would select all of it).
 #pragma once
 
 #include <string>

@@ -202,6 +202,19 @@ void TForm1::activate(bool active) {
     }
 }
 
+void TForm1::tabOn(bool backward) {
+    // The dialog manager would start from either end of the tab order; the form starts from
+    // the place of the control that had the focus.
+    HWND place = TCoolBtn::activeControl(window_);
+    if (place != nullptr && !IsChild(window_, place)) {
+        place = nullptr;
+    }
+    const HWND next = GetNextDlgTabItem(window_, place, backward ? TRUE : FALSE);
+    if (next != nullptr && IsChild(window_, next)) {
+        SetFocus(next);
+    }
+}
+
 LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) {
@@ -255,6 +268,15 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 ShowWindow(window_, SW_HIDE);
             }
             return 0;
+        case WM_GETDLGCODE:
+            // Asked only while the form itself has the focus: Tab and Shift+Tab are its own.
+            return DLGC_WANTTAB;
+        case WM_KEYDOWN:
+            if (wParam == VK_TAB) {
+                tabOn(GetKeyState(VK_SHIFT) < 0);
+                return 0;
+            }
+            break;
         case WM_COMMAND:
             // IDOK and IDCANCEL from the dialog manager (Enter with no button focused, Esc):
             // the window has no default and no cancel button.

@@ -68,6 +68,9 @@ class TForm1 : public TForm {
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void centreOnScreen();
     void activate(bool active);
+    // Tab or Shift+Tab while the form itself has the focus (its focused control was turned
+    // off): the focus moves on in the tab order from that control's place.
+    void tabOn(bool backward);
     // The buttons' hints (tooltips), made after the first paint.
     void addHints();
 

@@ -19,6 +19,7 @@
 #include "TApplication.h"
 #include "Win32Hive.h"
 #include "WindowPixels.h"
+#include "WindowSwitch.h"
 
 namespace lreset {
 namespace {
@@ -56,6 +57,41 @@ Lines sorted(Lines lines) {
 // 0x00RRGGBB, as the captured pixels are.
 std::uint32_t rgbOf(COLORREF color) {
     return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+}
+
+// How much ink `text` takes drawn black on white in `font`: every pixel's darkness, summed in
+// whole pixels.
+int inkOf(HFONT font, const std::wstring& text) {
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 40;
+    const HDC context = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP image = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldImage = SelectObject(context, image);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(context, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const HGDIOBJ oldFont = SelectObject(context, font);
+    SetBkMode(context, TRANSPARENT);
+    SetTextColor(context, RGB(0, 0, 0));
+    TextOutW(context, 8, 8, text.c_str(), static_cast<int>(text.size()));
+    GdiFlush();
+    int darkness = 0;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        darkness += 255 - static_cast<int>(pixels[i] & 0xFFu);
+    }
+    SelectObject(context, oldFont);
+    SelectObject(context, oldImage);
+    DeleteObject(image);
+    DeleteDC(context);
+    return darkness / 255;
 }
 
 class Win32WindowTest : public ::testing::Test {
@@ -103,12 +139,29 @@ class Win32WindowTest : public ::testing::Test {
         pumpMessages(form());
     }
 
-    // A key as the keyboard gives it to the focused window, through the application's loop.
-    void press(WPARAM key) {
-        const HWND target = GetFocus() != nullptr ? GetFocus() : form();
-        PostMessageW(target, WM_KEYDOWN, key, 1);
-        PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    // A key as the keyboard gives it, through the application's loop: to the focused window,
+    // or, with no window focused, as a system key to the active window (which is what Windows
+    // and Wine do). With `shifted`, Shift is held meanwhile.
+    void press(WPARAM key, bool shifted = false) {
+        HWND target = GetFocus();
+        UINT down = WM_KEYDOWN;
+        UINT up = WM_KEYUP;
+        if (target == nullptr) {
+            target = GetActiveWindow();
+            down = WM_SYSKEYDOWN;
+            up = WM_SYSKEYUP;
+        }
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        const BYTE shift = keys[VK_SHIFT];
+        keys[VK_SHIFT] = shifted ? 0x80 : 0;
+        SetKeyboardState(keys);
+        PostMessageW(target, down, key, 1);
+        PostMessageW(target, up, key, static_cast<LPARAM>(0xC0000001u));
         pumpMessages(form());
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift;
+        SetKeyboardState(keys);
     }
 
     Win32Hive hive_;
@@ -230,25 +283,139 @@ TEST_F(Win32WindowTest, TabVisitsReinitExitMemoAboutAndEnterPressesTheFocusedBut
     EXPECT_EQ(prompt_.asked.size(), 2u) << "Enter on REINIT asks the warning";
 }
 
-TEST_F(Win32WindowTest, ARestrictedLyroDisablesReinitAndTabSkipsIt) {
+// The presence check turns off REINIT, which had the focus: the form itself takes it, so the
+// keyboard works at once. Return presses nothing, and Tab and Shift+Tab move on from REINIT's
+// place in the tab order (REINIT, EXIT, the log, About), skipping REINIT.
+struct TabCase {
+    const char* name;
+    bool backward;
+    std::vector<int> order;  // control identifiers, as the focus visits them
+};
+
+void PrintTo(const TabCase& tested, std::ostream* out) {
+    *out << tested.name;
+}
+
+class Win32WindowKeyboardTest : public Win32WindowTest,
+                                public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(Win32WindowKeyboardTest, ARestrictedLyroDisablesReinitAndTheFormKeepsTheKeyboard) {
     probe_.create(kLyro);
     probe_.setRights(kLyro, kKeyRead);
     TForm1& window = open();
     EXPECT_EQ(lines(), Lines{"Database not found"});
     EXPECT_FALSE(IsWindowEnabled(window.Reinit->Handle()));
-    // REINIT had the focus; no other control takes it, so Enter presses nothing.
-    const HWND focus = GetFocus();
-    EXPECT_TRUE(focus == nullptr || focus == window.Handle());
+    EXPECT_EQ(GetFocus(), window.Handle());
     press(VK_RETURN);
     EXPECT_TRUE(IsWindowVisible(window.Handle()));
+    EXPECT_TRUE(prompt_.asked.empty());
 
-    const HWND order[] = {window.CoolBtn2->Handle(), window.Cool->Handle(),
-                          window.CoolBtn1->Handle(), window.CoolBtn2->Handle()};
-    for (const HWND expected : order) {
-        press(VK_TAB);
-        EXPECT_EQ(GetFocus(), expected);
+    for (const int id : GetParam().order) {
+        press(VK_TAB, GetParam().backward);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), id);
     }
     probe_.setRights(kLyro, kKeyAllAccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromReinitsPlace, Win32WindowKeyboardTest,
+                         ::testing::Values(TabCase{"Tab",
+                                                   false,
+                                                   {TForm1::kCoolBtn2Id, TForm1::kCoolId,
+                                                    TForm1::kCoolBtn1Id, TForm1::kCoolBtn2Id}},
+                                           TabCase{"ShiftTab",
+                                                   true,
+                                                   {TForm1::kCoolBtn1Id, TForm1::kCoolId,
+                                                    TForm1::kCoolBtn2Id, TForm1::kCoolBtn1Id}}),
+                         [](const ::testing::TestParamInfo<TabCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
+// Tabbing into the log leaves its caret and selection as they were: nothing selects all of it,
+// as a dialog would for an edit box.
+TEST_F(Win32WindowTest, TabIntoTheLogKeepsItsCaretAndSelection) {
+    TForm1& window = open();
+    click(*window.CoolBtn1);
+    const HWND log = window.Cool->Handle();
+    struct Case {
+        const char* name;
+        const TCoolBtn& from;
+        bool backward;
+        DWORD start;
+        DWORD end;
+    };
+    const Case cases[] = {{"Tab from EXIT, a caret", *window.CoolBtn2, false, 5, 5},
+                          {"Shift+Tab from About, a selection", *window.CoolBtn1, true, 3, 9}};
+    for (const Case& tested : cases) {
+        SCOPED_TRACE(tested.name);
+        SendMessageW(log, EM_SETSEL, tested.start, static_cast<LPARAM>(tested.end));
+        SetFocus(tested.from.Handle());
+        pumpMessages(form());
+        press(VK_TAB, tested.backward);
+        ASSERT_EQ(GetFocus(), log);
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(log, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, tested.start);
+        EXPECT_EQ(end, tested.end);
+    }
+}
+
+// Any control turned off while it has the focus hands it to the form, and Tab and Shift+Tab
+// move on from that control's place: from EXIT, on to the log or back to REINIT.
+TEST_F(Win32WindowTest, AControlTurnedOffWithTheFocusKeepsItsPlaceInTheTabOrder) {
+    TForm1& window = open();
+    WindowSwitch exitSwitch(*window.CoolBtn2);
+    for (const auto& [backward, expected] :
+         {std::pair{false, TForm1::kCoolId}, std::pair{true, TForm1::kReinitId}}) {
+        SCOPED_TRACE(backward ? "Shift+Tab" : "Tab");
+        SetFocus(window.CoolBtn2->Handle());
+        exitSwitch.setEnabled(false);
+        EXPECT_EQ(GetFocus(), window.Handle());
+        press(VK_TAB, backward);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), expected);
+        exitSwitch.setEnabled(true);
+    }
+}
+
+// Wherever the window runs its captions are bold and slanted: where MS Sans Serif cannot slant
+// (Wine's own face), another face stands in, drawn with more ink than its regular weight, and
+// each caption still fits inside its button's edge with its shadow and the pressed shift.
+TEST_F(Win32WindowTest, EachCaptionIsBoldItalicAndFitsItsButton) {
+    TForm1& window = open();
+    const HDC context = GetDC(window.Handle());
+    for (const TCoolBtn* button :
+         {window.Reinit.get(), window.CoolBtn1.get(), window.CoolBtn2.get()}) {
+        const std::wstring caption = button->Caption();
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(button->Handle(), WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr) << caption;
+        const HGDIOBJ old = SelectObject(context, font);
+        TEXTMETRICW metrics{};
+        wchar_t face[LF_FACESIZE] = {};
+        SIZE extent{};
+        EXPECT_TRUE(GetTextMetricsW(context, &metrics));
+        GetTextFaceW(context, LF_FACESIZE, face);
+        GetTextExtentPoint32W(context, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        SelectObject(context, old);
+        RECT bounds{};
+        GetClientRect(button->Handle(), &bounds);
+        EXPECT_GE(metrics.tmWeight, FW_BOLD) << caption << " in " << face;
+        // Drawn bold too: a synthesised bold italic can be reported bold and drawn thin.
+        LOGFONTW regular{};
+        GetObjectW(font, sizeof regular, &regular);
+        regular.lfWeight = FW_NORMAL;
+        const HFONT regularFont = CreateFontIndirectW(&regular);
+        const int boldInk = inkOf(font, caption);
+        const int regularInk = inkOf(regularFont, caption);
+        DeleteObject(regularFont);
+        EXPECT_GT(boldInk * 100, regularInk * 125)
+            << caption << " in " << face << ": " << boldInk << " against " << regularInk;
+        EXPECT_NE(int{metrics.tmItalic}, 0) << caption << " in " << face;
+        EXPECT_LE(extent.cx + metrics.tmOverhang + 2, bounds.right - 4)
+            << caption << " in " << face;
+        EXPECT_LE(metrics.tmHeight + 2, bounds.bottom - 4) << caption << " in " << face;
+    }
+    ReleaseDC(window.Handle(), context);
 }
 
 class Win32WindowPixelsTest : public Win32WindowTest {
@@ -321,6 +488,34 @@ TEST_F(Win32WindowPixelsTest, TheFrameMarksTheActiveButtonAndMovesWithTheFocus) 
     testing::WindowPixels after = capture(window);
     EXPECT_NE(after.at(16, 92), frame);
     EXPECT_EQ(after.at(16, 148), frame);
+}
+
+// With REINIT turned off by the presence check no control has the focus, so no button is
+// framed: not the disabled REINIT, which had it, nor About or EXIT; nor once another window
+// is active, when the frame would mark the button that had the focus.
+TEST_F(Win32WindowPixelsTest, NoButtonIsFramedWhileNoneHasTheFocus) {
+    probe_.create(kLyro);
+    probe_.setRights(kLyro, kKeyRead);
+    const TForm1& window = open();
+    const std::uint32_t frame = rgbOf(GetSysColor(COLOR_WINDOWFRAME));
+    const testing::WindowPixels active = capture(window);
+    // Another window of the program takes the activation, away from the form.
+    const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    pumpMessages(window.Handle(), 300);
+    EXPECT_NE(GetActiveWindow(), window.Handle());
+    RedrawWindow(window.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pumpMessages(window.Handle(), 300);
+    const testing::WindowPixels inactive(window.Handle());
+    DestroyWindow(other);
+    // The left edges of REINIT, About and EXIT, halfway down.
+    for (const int y : {92, 148, 180}) {
+        EXPECT_NE(active.at(16, y), frame) << "active, at y = " << y;
+        EXPECT_NE(inactive.at(16, y), frame) << "inactive, at y = " << y;
+    }
+    probe_.setRights(kLyro, kKeyAllAccess);
 }
 
 TEST_F(Win32WindowPixelsTest, TheLogosTransparentPixelsShowTheWallpaper) {

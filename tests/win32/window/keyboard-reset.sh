@@ -29,26 +29,11 @@ cleanUp() {
     exit "$status"
 }
 trap cleanUp EXIT
+source "$(dirname "$0")/wait-for-window.sh"
 
 reg() { timeout 120 wine "$tool" "$@"; }
 valueSet() {
     tr -d '\r' | awk '/^\[/ { key = $0; print key; next } /^["@]/ { print key "|" $0 }' | sort
-}
-# Waits up to 60 s for a window named $1 and prints its X id. xdotool search ends with 1 while
-# no such window is there; what it last said is shown when none ever came.
-waitForWindow() {
-    local ids
-    for _ in $(seq 300); do
-        if ids=$(xdotool search --onlyvisible --name "^$1\$" 2>"$work/search.err"); then
-            echo "${ids%%$'\n'*}"
-            return 0
-        fi
-        sleep 0.2
-    done
-    local said
-    said=$(<"$work/search.err")
-    echo "FAILED: no window \"$1\" appeared; xdotool's last search said: ${said:-nothing}" >&2
-    return 1
 }
 # Gives window $1 the keyboard focus, through the window manager, or straight when it does not
 # take the request.
@@ -61,12 +46,12 @@ reg import "$fixtures/lyrano-before.reg"
 
 timeout 120 wine "$lreset" &
 lreset_pid=$!
-form=$(waitForWindow "Reinit Lyrano")
+form=$(waitForWindow "Reinit Lyrano" "$work")
 
 activate "$form" || { echo "FAILED: the form could not be given the focus" >&2; exit 1; }
 sleep 1
 xdotool key --clearmodifiers Return
-box=$(waitForWindow "Lreset  Warning")
+box=$(waitForWindow "Lreset  Warning" "$work")
 # The second Return goes to whichever window has the focus: the box must be the one.
 activate "$box" || { echo "FAILED: the warning box could not be given the focus" >&2; exit 1; }
 sleep 0.5
