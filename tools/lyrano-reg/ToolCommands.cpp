@@ -239,10 +239,9 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     // no key twice, none lost half-way. (The registry has no such state; there it goes key by
     // key.)
     const HiveBatch snapshot(*hive, HiveBatch::Kind::kRead);
-    // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
-    // the tools of this system, unless on Windows, where standard output sent to a file is
-    // how a backup is made. A console is shown text.
-    const bool regeditFile = fileText || (kRedirectedExportAsRegedit && !io.outIsTerminal);
+    // A file is for regedit, reg.exe and Wine, which take their own encoding (on Windows, a
+    // file that standard output was sent to too); a pipe is for the tools of this system.
+    const bool regeditFile = fileText || io.outIsRegeditFile;
     const bool utf16 = request.utf16 || (regeditFile && !request.utf8);
     // The text goes out as it is written, in the encoding it is wanted in, so that a value of
     // a gigabyte is not held again as several gigabytes of text.

@@ -28,11 +28,11 @@ fails or what it looks for is missing ("Database not found", no such key).
 
 lyrano-reg.exe COMMAND --help (or COMMAND /?) tells more of each command.
 )",
-        R"(To FILE, and to standard output sent to a file or a pipe (> FILE), the text
-is written as regedit and reg export write it: UTF-16 LE with a byte-order mark
-and CR LF, which regedit and reg import read back unchanged. In the console it
-is shown as text. With one operand, it is KEY when it starts with \ or a root's
-name, else FILE.
+        R"(To FILE, and to standard output sent to a file (> FILE), the text is written
+as regedit and reg export write it: UTF-16 LE with a byte-order mark and CR LF,
+which regedit and reg import read back unchanged. To a pipe it is UTF-8 with LF,
+for the program that reads it; in the console it is shown as text. With one
+operand, it is KEY when it starts with \ or a root's name, else FILE.
 )",
         R"(The registry takes the text line by line, as regedit does: a malformed line
 stops the import before anything is changed; a change the registry refuses stops

@@ -28,10 +28,10 @@ bool toolArguments(int argc, char** argv, std::vector<std::string>* args, std::s
 std::ostream& toolOutput();
 std::ostream& toolErrors();
 
-// Whether an export to a standard output that is no terminal is written as regedit writes a
-// file (UTF-16 LE with a byte-order mark, CR LF): on Windows, where `> backup.reg` is how a
-// backup is made and regedit and reg import read it. Elsewhere it is UTF-8, for the tools there.
-extern const bool kRedirectedExportAsRegedit;
+// Whether standard output is a file that an export should write as regedit writes files:
+// on Windows, a file it was sent to (> backup.reg), which regedit and reg import then read.
+// Never a pipe, whose reader is a program that takes text, and never elsewhere than Windows.
+bool standardOutputIsRegeditFile();
 
 // Readies the standard streams for a tool that writes exact bytes: no line-end translation,
 // and a closed pipe makes a write fail instead of ending the process.

@@ -112,7 +112,9 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
 
 }  // namespace
 
-const bool kRedirectedExportAsRegedit = false;
+bool standardOutputIsRegeditFile() {
+    return false;
+}
 
 bool toolArguments(int argc, char** argv, std::vector<std::string>* args, std::string*) {
     args->assign(argv + (argc > 0 ? 1 : 0), argv + argc);

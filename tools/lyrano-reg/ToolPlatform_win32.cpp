@@ -70,7 +70,9 @@ std::ostream& consoleOr(std::ostream& plain, DWORD which) {
 
 }  // namespace
 
-const bool kRedirectedExportAsRegedit = true;
+bool standardOutputIsRegeditFile() {
+    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_DISK;
+}
 
 bool toolArguments(int, char**, std::vector<std::string>* args, std::string* error) {
     // The C runtime's argv holds the arguments in the ANSI code page, each character it lacks

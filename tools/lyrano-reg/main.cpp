@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
                            lreset::toolErrors(),
                            lreset::standardInputIsTerminal(),
                            lreset::standardOutputIsTerminal(),
+                           lreset::standardOutputIsRegeditFile(),
                            lreset::standardInputFailure};
     const int status = lreset::runLyranoReg(args, io);
     lreset::endByStopSignal();

@@ -143,9 +143,9 @@ class LyranoRegWin32 : public ::testing::Test {
     std::wstring inFolder(const std::wstring& name) const { return folder_ + L"\\" + name; }
 
     // Runs lyrano-reg.exe with `args`, its standard output and error going to files, or its
-    // standard output to `console` when one is given.
+    // standard output to `output` (a console, a pipe) when one is given.
     Outcome run(const std::vector<std::wstring>& args, Input input = Input::kNul,
-                HANDLE console = nullptr) const {
+                HANDLE output = nullptr) const {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         const std::wstring outPath = inFolder(L"stdout");
         const std::wstring errPath = inFolder(L"stderr");
@@ -170,7 +170,7 @@ class LyranoRegWin32 : public ::testing::Test {
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = in;
-        startup.hStdOutput = console != nullptr ? console : out;
+        startup.hStdOutput = output != nullptr ? output : out;
         startup.hStdError = err;
         std::wstring commandLine = quoted(windowsPath(LYRANO_REG_BINARY));
         for (const std::wstring& arg : args) {
@@ -311,8 +311,8 @@ TEST_F(LyranoRegWin32, FileIsNamedAsTyped) {
 
 // Standard output sent to a file gets an export as regedit writes files, which regedit and
 // reg import read back unchanged: the same bytes as an export to a named file. --utf8 still
-// asks for UTF-8.
-TEST_F(LyranoRegWin32, ExportToRedirectedOutputIsRegeditText) {
+// asks for UTF-8, and a pipe, read by a program that takes text, gets it too.
+TEST_F(LyranoRegWin32, ExportToOutputFileIsRegeditTextAndToAPipeUtf8) {
     ASSERT_EQ(run({L"set", kTestArg, L"Theme", L"\"Nuit étoilée\""}).status, 0u);
     const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" +
                              utf8(kTestKey) + "]\n\"Theme\"=\"Nuit étoilée\"\n\n";
@@ -324,6 +324,23 @@ TEST_F(LyranoRegWin32, ExportToRedirectedOutputIsRegeditText) {
     const Outcome asUtf8 = run({L"export", L"--utf8", kTestArg});
     EXPECT_EQ(asUtf8.status, 0u) << asUtf8.err;
     EXPECT_EQ(asUtf8.out, text);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    const Outcome piped = run({L"export", kTestArg}, Input::kNul, writeEnd);
+    CloseHandle(writeEnd);
+    std::string pipedOut;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        pipedOut.append(chunk, got);
+    }
+    CloseHandle(readEnd);
+    EXPECT_EQ(piped.status, 0u) << piped.err;
+    EXPECT_EQ(pipedOut, text);
 }
 
 // On a console the text is shown as characters, whatever the console's code page: here 437,
