@@ -100,3 +100,8 @@ for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt; do
 done
 echo "$package:"
 echo "$listing"
+
+# The README a Windows user opens first: Windows line ends, where the programs are, and a
+# backup that regedit and reg import read back.
+echo "== the package's README"
+./packaging/windows/check-readme.sh "$package"

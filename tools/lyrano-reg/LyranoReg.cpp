@@ -11,6 +11,7 @@
 #include "FailureText.h"
 #include "ShownText.h"
 #include "ToolCommands.h"
+#include "ToolHelp.h"
 
 namespace lreset {
 
@@ -52,7 +53,25 @@ std::string parserMessage(const CLI::Error& e, const std::vector<std::string>& a
     return shownText(what, 150) + " (see lyrano-reg --help)";
 }
 
-int run(const std::vector<std::string>& args, ToolStreams& io) {
+// `args` with each /? before "--" read as --help, where /? asks a program for help.
+std::vector<std::string> withHelpWords(std::vector<std::string> args) {
+    if (!toolHelp().slashQuestionIsHelp) {
+        return args;
+    }
+    for (std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "/?") {
+            arg = "--help";
+        }
+    }
+    return args;
+}
+
+int run(const std::vector<std::string>& givenArgs, ToolStreams& io) {
+    const std::vector<std::string> args = withHelpWords(givenArgs);
+    const ToolHelp& help = toolHelp();
     ToolRequest request;
     CLI::App app("Reads and changes the settings hive that lreset and Lyrano use.", "lyrano-reg");
     app.get_formatter()->column_width(24);
@@ -62,8 +81,13 @@ int run(const std::vector<std::string>& args, ToolStreams& io) {
     app.fallthrough();
     // Otherwise, on Windows, a file name such as /tmp/x.reg would be taken for an option.
     app.allow_windows_style_options(false);
-    app.add_option("--hive", request.hiveFile, "Use the hive in FILE, not the user's")
-        ->type_name("FILE");
+    CLI::Option* hiveOption =
+        app.add_option("--hive", request.hiveFile, "Use the hive in FILE, not the user's")
+            ->type_name("FILE");
+    if (!help.hiveOption) {
+        // Still taken, to be refused in words: only the help does not offer it.
+        hiveOption->group("");
+    }
     CLI::App* exportCmd =
         app.add_subcommand("export", "Write KEY and all below it (default: all) as .reg text");
     CLI::Option* exportKey =
@@ -74,22 +98,14 @@ int run(const std::vector<std::string>& args, ToolStreams& io) {
         exportCmd->add_flag("--utf16", request.utf16, "UTF-16 LE, CR LF, even to a pipe");
     CLI::Option* utf8 = exportCmd->add_flag("--utf8", request.utf8, "UTF-8, LF, even to a file");
     utf16->excludes(utf8);
-    exportCmd->footer(R"(To FILE, the text is written as regedit and reg export write it: UTF-16 LE
-with a byte-order mark and CR LF. To standard output (no FILE, or -) it is UTF-8
-with LF. With one operand, it is KEY when it starts with \ or a root's name,
-else FILE.
-)");
+    exportCmd->footer(std::string(help.exportFooter));
 
     CLI::App* importCmd =
         app.add_subcommand("import", "Apply .reg text from FILE, or standard input for -");
     importCmd->add_option("FILE", request.secondOperand, "The .reg file, or -")
         ->type_name("")
         ->required();
-    importCmd->footer(R"(The text is applied as one change: a malformed line or a change the hive
-refuses stops it at that line and leaves the hive as it was (on Windows, where
-the registry goes line by line, a refused change keeps the lines before it). UTF-16 or UTF-8, CR LF or LF;
-"Windows Registry Editor Version 5.00", or REGEDIT4 in code page 1252.
-)");
+    importCmd->footer(std::string(help.importFooter));
 
     CLI::App* queryCmd =
         app.add_subcommand("query", "Print KEY's values, or its value NAME, as .reg lines");
@@ -104,9 +120,7 @@ the registry goes line by line, a refused change keeps the lines before it). UTF
     setCmd->add_option("NAME", request.secondOperand, "The value, @ for the default one")
         ->type_name("")
         ->required();
-    setCmd->add_option("DATA", request.data, "As in .reg text: dword:1f, '\"text\"', hex:01")
-        ->type_name("")
-        ->required();
+    setCmd->add_option("DATA", request.data, std::string(help.dataHelp))->type_name("")->required();
 
     CLI::App* deleteCmd =
         app.add_subcommand("delete", "Remove KEY's value NAME, or KEY with all below it");
@@ -122,34 +136,13 @@ the registry goes line by line, a refused change keeps the lines before it). UTF
 
     CLI::App* checkCmd = app.add_subcommand("check", "Run lreset's presence check");
     checkCmd->add_flag("--full", request.full, "Read every page of the hive for damage first");
-    checkCmd->footer(R"(Prints "Database found" (status 0) or "Database not found" (status 1). Like
-lreset, it creates \Software\Lyrano\Lyro when missing. Opening a hive looks at
-what costs the same at any size (its header, size and the edges of its tables);
---full reads every page, and a damaged hive then fails with the damage named,
-changing nothing.
-)");
+    checkCmd->footer(std::string(help.checkFooter));
     CLI::App* resetCmd = app.add_subcommand("reset", "Run lreset's reset, printing its log");
     resetCmd->add_flag("-y,--yes", request.yes, "Go on without asking");
-    resetCmd->footer(R"(Shows lreset's warning and asks on the terminal (ok, o, y or yes go on).
-Status 0 only when all five lines of the log came; without a terminal and
-without --yes, nothing is changed and the status is 1.
-)");
+    resetCmd->footer(std::string(help.resetFooter));
 
     // Set last, since every subcommand added after it would take the same footer.
-    app.footer(R"(The user's hive is $XDG_CONFIG_HOME/lyrano/hkcu.sqlite, or ~/.config/lyrano/...
-(on Windows, the registry's HKEY_CURRENT_USER). Commands that only read never
-create a hive; those that write create a missing --hive FILE, never its folder.
-
-KEY is a path from HKEY_CURRENT_USER: \Software\Lyrano\Lyro, or with its root,
-HKEY_CURRENT_USER\Software\Lyrano or HKCU\Software\Lyrano. NAME @ is the key's
-default value. DATA is written as in .reg text: dword:0000022f, '"text"',
-hex:01,02, hex(b):... (keep the quotes of "text" from the shell).
-
-Exit status: 0 on success; 1 with one line on standard error when the command
-fails or what it looks for is missing ("Database not found", no such key).
-
-lyrano-reg COMMAND --help tells more of each command; see also lyrano-reg(1).
-)");
+    app.footer(std::string(help.mainFooter));
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());

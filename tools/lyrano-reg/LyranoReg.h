@@ -20,6 +20,8 @@ struct ToolStreams {
     std::ostream& err;
     bool inIsTerminal = false;   // whether a question on `err` can be answered on `in`
     bool outIsTerminal = false;  // whether `out` is shown on a terminal, which obeys controls
+    // Whether `out` is a file that an export writes as regedit does (see ToolPlatform.h).
+    bool outIsRegeditFile = false;
     // Asked once `in` gives no more: why it could not be read (the system's reason), or empty
     // when it simply ended. Unset for a stream that cannot fail, such as a string's.
     std::function<std::string()> inFailure = {};

@@ -94,9 +94,15 @@ bool looksLikeKey(std::string_view text) {
            name == "HKU" || name == "HKCC";
 }
 
+// The file an argument names. Arguments are UTF-8 on every system; a path made from a plain
+// string would read them in Windows' ANSI code page instead.
+std::filesystem::path pathOfArgument(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 std::optional<std::filesystem::path> hiveFileOf(const ToolRequest& request) {
     if (request.hiveFile) {
-        return std::filesystem::path(*request.hiveFile);
+        return pathOfArgument(*request.hiveFile);
     }
     return std::nullopt;
 }
@@ -145,7 +151,7 @@ std::string readImportText(const std::string& source, ToolStreams& io) {
         std::string bytes;
         // No limit: whatever export writes must import back, and a value of the hive may
         // take gigabytes of text.
-        if (const FileError error = readWholeFile(std::filesystem::path(source),
+        if (const FileError error = readWholeFile(pathOfArgument(source),
                                                   std::numeric_limits<std::size_t>::max(), &bytes);
             error.failed()) {
             throw CommandFailure{"cannot " + error.step + " " + shownText(source) + ": " +
@@ -233,9 +239,10 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     // no key twice, none lost half-way. (The registry has no such state; there it goes key by
     // key.)
     const HiveBatch snapshot(*hive, HiveBatch::Kind::kRead);
-    // A file is for regedit, reg.exe and Wine, which take their own encoding; a pipe is for
-    // the tools of this system.
-    const bool utf16 = request.utf16 || (fileText && !request.utf8);
+    // A file is for regedit, reg.exe and Wine, which take their own encoding (on Windows, a
+    // file that standard output was sent to too); a pipe is for the tools of this system.
+    const bool regeditFile = fileText || io.outIsRegeditFile;
+    const bool utf16 = request.utf16 || (regeditFile && !request.utf8);
     // The text goes out as it is written, in the encoding it is wanted in, so that a value of
     // a gigabyte is not held again as several gigabytes of text.
     RegStatus walked = RegStatus::kSuccess;
@@ -274,7 +281,7 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
     if (fileText) {
         bool filled = false;
         const FileError error =
-            writeFileFrom(std::filesystem::path(*fileText), [&](const FilePieceWriter& write) {
+            writeFileFrom(pathOfArgument(*fileText), [&](const FilePieceWriter& write) {
                 filled = true;
                 return walk(write);
             });

@@ -8,22 +8,41 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Hive.h"
 
 namespace lreset {
 
+// The command line's arguments, without the program's name, as UTF-8. On Windows they are
+// taken as the system keeps them, in UTF-16, whatever the code page. False, with *error saying
+// which argument, when one is not text (a lone UTF-16 surrogate): nothing may stand in its place.
+bool toolArguments(int argc, char** argv, std::vector<std::string>* args, std::string* error);
+
+// The streams for standard output and standard error. Each carries UTF-8 bytes unchanged to a
+// pipe or a file; on a Windows console, whose code page may lack most characters, it hands the
+// text over as characters (WriteConsoleW).
+std::ostream& toolOutput();
+std::ostream& toolErrors();
+
+// Whether standard output is a file that an export should write as regedit writes files:
+// on Windows, a file it was sent to (> backup.reg), which regedit and reg import then read.
+// Never a pipe, whose reader is a program that takes text, and never elsewhere than Windows.
+bool standardOutputIsRegeditFile();
+
 // Readies the standard streams for a tool that writes exact bytes: no line-end translation,
 // and a closed pipe makes a write fail instead of ending the process.
 void prepareStandardStreams();
 
-// Whether standard input is a terminal, that is whether someone can answer a question.
+// Whether standard input is a terminal, that is whether someone can answer a question: on
+// Windows a console, not NUL or another character device.
 bool standardInputIsTerminal();
 
-// Whether standard output is a terminal, on which control characters in the data would be
-// obeyed instead of shown.
+// Whether standard output is a terminal (on Windows a console), on which control characters in
+// the data would be obeyed instead of shown.
 bool standardOutputIsTerminal();
 
 // Why reading standard input stopped, when it stopped on an error rather than at its end: the

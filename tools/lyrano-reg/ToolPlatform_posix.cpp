@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <random>
 
@@ -110,6 +111,23 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
 }
 
 }  // namespace
+
+bool standardOutputIsRegeditFile() {
+    return false;
+}
+
+bool toolArguments(int argc, char** argv, std::vector<std::string>* args, std::string*) {
+    args->assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return true;
+}
+
+std::ostream& toolOutput() {
+    return std::cout;
+}
+
+std::ostream& toolErrors() {
+    return std::cerr;
+}
 
 void prepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);

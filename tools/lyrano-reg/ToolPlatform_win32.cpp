@@ -2,11 +2,20 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <windows.h>
+
+#include <shellapi.h>  // after windows.h, which it needs
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "ConsoleBuffer.h"
+#include "TextCodec.h"
 #include "ToolPlatform.h"
 #include "UserHive.h"
 
@@ -23,7 +32,80 @@ std::string systemReason(int error) {
     return std::strerror(error);
 }
 
+// Whether `which` (STD_INPUT_HANDLE, ...) is a console. _isatty says yes to any character
+// device, NUL included, from which nobody answers and to which nothing is shown.
+bool isConsole(DWORD which) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != FALSE;
+}
+
+struct ArgvFree {
+    void operator()(LPWSTR* argv) const { LocalFree(argv); }
+};
+
+// `wide` as UTF-8, or nothing when it holds a lone surrogate.
+std::optional<std::string> utf8Of(const wchar_t* wide) {
+    const std::string_view units(reinterpret_cast<const char*>(wide),
+                                 std::char_traits<wchar_t>::length(wide) * sizeof(wchar_t));
+    std::string text;
+    for (std::size_t pos = 0; pos < units.size();) {
+        const std::optional<char32_t> c = nextUtf16(units, false, &pos);
+        if (!c) {
+            return std::nullopt;
+        }
+        appendUtf8(*c, &text);
+    }
+    return text;
+}
+
+// A standard stream that writes to the console through a ConsoleBuffer when `which` is one.
+std::ostream& consoleOr(std::ostream& plain, DWORD which) {
+    if (!isConsole(which)) {
+        return plain;
+    }
+    // Never destroyed: they may still be written to while the program ends.
+    auto* buffer = new ConsoleBuffer(GetStdHandle(which));
+    return *new std::ostream(buffer);
+}
+
 }  // namespace
+
+bool standardOutputIsRegeditFile() {
+    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_DISK;
+}
+
+bool toolArguments(int, char**, std::vector<std::string>* args, std::string* error) {
+    // The C runtime's argv holds the arguments in the ANSI code page, each character it lacks
+    // turned into "?": the command line itself is UTF-16.
+    int count = 0;
+    const std::unique_ptr<LPWSTR, ArgvFree> argv(CommandLineToArgvW(GetCommandLineW(), &count));
+    if (!argv) {
+        *error = "cannot read the command line";
+        return false;
+    }
+    args->clear();
+    for (int i = 1; i < count; ++i) {
+        std::optional<std::string> text = utf8Of(argv.get()[i]);
+        if (!text) {
+            args->clear();
+            *error = "argument " + std::to_string(i) +
+                     " is not text (it holds half of a UTF-16 surrogate pair); nothing was done";
+            return false;
+        }
+        args->push_back(std::move(*text));
+    }
+    return true;
+}
+
+std::ostream& toolOutput() {
+    static std::ostream& stream = consoleOr(std::cout, STD_OUTPUT_HANDLE);
+    return stream;
+}
+
+std::ostream& toolErrors() {
+    static std::ostream& stream = consoleOr(std::cerr, STD_ERROR_HANDLE);
+    return stream;
+}
 
 void prepareStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
@@ -31,11 +113,11 @@ void prepareStandardStreams() {
 }
 
 bool standardInputIsTerminal() {
-    return _isatty(_fileno(stdin)) != 0;
+    return isConsole(STD_INPUT_HANDLE);
 }
 
 bool standardOutputIsTerminal() {
-    return _isatty(_fileno(stdout)) != 0;
+    return isConsole(STD_OUTPUT_HANDLE);
 }
 
 std::string standardInputFailure() {

@@ -13,12 +13,17 @@ int main(int argc, char** argv) {
     // ends by that signal, so that a shell or a script sees it was stopped.
     lreset::catchStopSignals();
     lreset::prepareStandardStreams();
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args;
+    if (std::string error; !lreset::toolArguments(argc, argv, &args, &error)) {
+        lreset::toolErrors() << "lyrano-reg: " << error << '\n' << std::flush;
+        return 1;
+    }
     lreset::ToolStreams io{std::cin,
-                           std::cout,
-                           std::cerr,
+                           lreset::toolOutput(),
+                           lreset::toolErrors(),
                            lreset::standardInputIsTerminal(),
                            lreset::standardOutputIsTerminal(),
+                           lreset::standardOutputIsRegeditFile(),
                            lreset::standardInputFailure};
     const int status = lreset::runLyranoReg(args, io);
     lreset::endByStopSignal();
