@@ -9,19 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "WindowsPath.h"
+
 namespace {
 
-// The build names the program as this machine does; under Wine that file system is drive Z:.
-std::wstring windowsPath(const char* path) {
-    std::wstring result;
-    if (path[0] == '/') {
-        result = L"Z:";
-    }
-    for (const char* c = path; *c != '\0'; ++c) {
-        result.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
-    }
-    return result;
-}
+using lreset::testing::windowsPath;
 
 std::string utf8(const std::wstring& wide) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),

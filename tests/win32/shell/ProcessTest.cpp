@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "WindowsPath.h"
 
 namespace {
 
 using lreset::testing::pumpUntil;
 
-// The build gives the programs' paths as this machine names them; under Wine the root of that
-// file system is drive Z:.
-std::wstring windowsPath(const char* path) {
-    std::wstring result;
-    if (path[0] == '/') {
-        result = L"Z:";
-    }
-    for (const char* c = path; *c != '\0'; ++c) {
-        result.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
-    }
-    return result;
-}
+using lreset::testing::windowsPath;
 
 class Child {
   public:
