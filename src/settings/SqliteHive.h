@@ -167,6 +167,9 @@ class SqliteHive : public Hive {
     void noteFileState();
     // Closes the file if it is to be closed when idle and nothing is open on it.
     void closeIfIdle();
+    // Lets go of the statements and the connection as they stand, and tells the other hives of
+    // this process that this one holds no file now.
+    void release();
     // Closes the connection, folding the log into the file; a file that went away gets it too,
     // which SQLite's own close would not do, and leaves no companions at its old name.
     void closeConnection();

@@ -133,9 +133,15 @@ bool SqliteHive::pathOpenElsewhereHere() const {
     return OpenHives::all().connectedThrough(this, real_).has_value();
 }
 
-void SqliteHive::closeConnection() {
+void SqliteHive::release() {
     statements_.clear();
+    db_.reset();
+    OpenHives::all().publish(this, {}, {});
+}
+
+void SqliteHive::closeConnection() {
     if (!db_) {
+        statements_.clear();
         return;
     }
     // SQLite does not fold a log into a file that was deleted or moved away, and leaves it at
@@ -145,8 +151,7 @@ void SqliteHive::closeConnection() {
     if (moved) {
         sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
-    db_.reset();
-    OpenHives::all().publish(this, {}, {});
+    release();
     if (moved && !pathOpenElsewhereHere() &&
         hivefile::companionUse(real_) == hivefile::CompanionUse::kUnused) {
         hivefile::removeCompanions(real_);
@@ -154,9 +159,7 @@ void SqliteHive::closeConnection() {
 }
 
 void SqliteHive::markUnusable(RegStatus status, std::string reason) {
-    statements_.clear();
-    db_.reset();
-    OpenHives::all().publish(this, {}, {});
+    release();
     unusableStatus_ = status;
     unusableReason_ = file_.string() + ": " + std::move(reason);
 }
@@ -318,12 +321,10 @@ bool SqliteHive::letGo(bool replacedInPlace) {
         return true;
     }
     // Closing must neither fold our log into the new content nor remove what others use.
-    statements_.clear();
     if (db_) {
         sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
-    db_.reset();
-    OpenHives::all().publish(this, {}, {});
+    release();
     if (pathOpenElsewhereHere() ||
         hivefile::companionUse(real_) == hivefile::CompanionUse::kThisFile) {
         markUnusable(RegStatus::kBusy,
