@@ -59,20 +59,25 @@ std::wstring quoted(const std::wstring& arg) {
     return out + L"\"";
 }
 
+// Everything `handle` gives until its end, which is then closed.
+std::string readToEnd(HANDLE handle) {
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(handle, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        bytes.append(chunk, got);
+    }
+    CloseHandle(handle);
+    return bytes;
+}
+
 std::string readFile(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return "<cannot open>";
     }
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        bytes.append(chunk, got);
-    }
-    CloseHandle(file);
-    return bytes;
+    return readToEnd(file);
 }
 
 // The registry's string value `name` of HKCU\`key`, or "<none>".
@@ -324,13 +329,7 @@ TEST_F(LyranoRegWin32, ExportToOutputFileIsRegeditTextAndToAPipeUtf8) {
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     const Outcome piped = run({L"export", kTestArg}, Input::kNul, writeEnd);
     CloseHandle(writeEnd);
-    std::string pipedOut;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        pipedOut.append(chunk, got);
-    }
-    CloseHandle(readEnd);
+    const std::string pipedOut = readToEnd(readEnd);
     EXPECT_EQ(piped.status, 0u) << piped.err;
     EXPECT_EQ(pipedOut, text);
 }

@@ -11,6 +11,10 @@
 
 namespace lreset::testing {
 
+// A top-down 32-bit RGB bitmap of `width` × `height`, as CreateDIBSection takes it: the rows
+// start at the top, so that pixel (x, y) is at y * width + x.
+BITMAPINFO topDownBitmap(int width, int height);
+
 class WindowPixels {
   public:
     // Captures the client area of `window` (BitBlt from its DC, which shows its children).

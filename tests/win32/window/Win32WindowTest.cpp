@@ -65,13 +65,7 @@ int inkOf(HFONT font, const std::wstring& text) {
     constexpr int kWidth = 160;
     constexpr int kHeight = 40;
     const HDC context = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = lreset::testing::topDownBitmap(kWidth, kHeight);
     void* bits = nullptr;
     const HBITMAP image = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ oldImage = SelectObject(context, image);
