@@ -118,6 +118,10 @@ bool SqliteHive::inReadBatch() const {
     return std::any_of(batches_.begin(), batches_.end(), [](const Batch& b) { return b.readOnly; });
 }
 
+bool SqliteHive::inWriteBatch() const {
+    return !batches_.empty() && !inReadBatch();
+}
+
 void SqliteHive::beginOperation() {
     if (operations_++ == 0) {
         startBusyClock();
@@ -355,7 +359,7 @@ RegStatus SqliteHive::checkGranted(RegAccess granted, RegAccess wanted) const {
 
 RegStatus SqliteHive::handleFor(HiveKey key, RegAccess needed, OpenHandle* handle) const {
     if (key == kHkeyCurrentUser) {
-        *handle = OpenHandle{kRootId, readOnly_ ? kKeyRead : kKeyAllAccess};
+        *handle = OpenHandle{kRootId, readOnly_ ? kKeyRead : kKeyAllAccess, 0};
     } else {
         const auto it = handles_.find(key);
         if (it == handles_.end()) {
@@ -369,9 +373,9 @@ RegStatus SqliteHive::handleFor(HiveKey key, RegAccess needed, OpenHandle* handl
     return RegStatus::kSuccess;
 }
 
-HiveKey SqliteHive::newHandle(std::int64_t keyId, RegAccess access) {
+HiveKey SqliteHive::newHandle(std::int64_t keyId, RegAccess access, std::size_t depth) {
     const HiveKey handle = nextHandle_++;
-    handles_.emplace(handle, OpenHandle{keyId, access});
+    handles_.emplace(handle, OpenHandle{keyId, access, depth});
     return handle;
 }
 
@@ -443,22 +447,6 @@ std::int64_t SqliteHive::insertKey(std::int64_t parent, const std::string& name)
     return id;
 }
 
-std::size_t SqliteHive::depthOf(std::int64_t id) {
-    std::size_t depth = 0;
-    while (id != kRootId) {
-        Query q = query(Sql::kKeyParent);
-        q.bind(1, id);
-        if (!q.step() || q.isNull(0)) {
-            throw SqlFailure{SQLITE_CORRUPT};
-        }
-        id = q.integer(0);
-        if (++depth > kMaxKeyDepth) {
-            throw SqlFailure{SQLITE_CORRUPT};
-        }
-    }
-    return depth;
-}
-
 // --- The calls of Hive ---
 
 RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess access,
@@ -479,7 +467,7 @@ RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess
         return checkGranted(key.rights, access);
     });
     if (status == RegStatus::kSuccess) {
-        *result = newHandle(key.id, access);
+        *result = newHandle(key.id, access, base.depth + names.size());
     }
     return status;
 }
@@ -487,12 +475,18 @@ RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess
 RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAccess access,
                                 HiveKey* result, bool* created) {
     // A key that is there is opened as openKey opens it, without the write lock: only a key
-    // that must be made waits for another program's writing (Lyrano's, or a long import).
-    if (const RegStatus st = openKey(parent, subKey, access, result); st != RegStatus::kNotFound) {
-        if (st == RegStatus::kSuccess && created) {
-            *created = false;
+    // that must be made waits for another program's writing (Lyrano's, or a long import). A
+    // batch that writes holds the lock already, and the walk below tells the same.
+    if (!inWriteBatch()) {
+        if (const RegStatus st = openKey(parent, subKey, access, result);
+            st != RegStatus::kNotFound) {
+            if (st == RegStatus::kSuccess && created) {
+                *created = false;
+            }
+            return st;
         }
-        return st;
+    } else if (!result) {
+        return RegStatus::kInvalidParameter;
     }
     OpenHandle base{};
     std::vector<std::string> names;
@@ -506,7 +500,6 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
         if (!row) {
             return RegStatus::kKeyDeleted;
         }
-        std::optional<std::size_t> depth;
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (auto child = childRow(row->id, names[i])) {
                 row = child;
@@ -518,21 +511,17 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
                 (row->id == base.keyId && (base.access & kKeyCreateSubKey) == 0)) {
                 return RegStatus::kAccessDenied;
             }
-            if (!depth) {
-                depth = depthOf(row->id);
-            }
-            if (*depth + (names.size() - i) > kMaxKeyDepth) {
+            if (base.depth + names.size() > kMaxKeyDepth) {
                 return RegStatus::kInvalidParameter;
             }
             row = KeyRow{insertKey(row->id, names[i]), kKeyAllAccess, 0};
-            *depth += 1;
             isNew = i + 1 == names.size();
         }
         key = *row;
         return checkGranted(key.rights, access);
     });
     if (status == RegStatus::kSuccess) {
-        *result = newHandle(key.id, access);
+        *result = newHandle(key.id, access, base.depth + names.size());
         if (created) {
             *created = isNew;
         }

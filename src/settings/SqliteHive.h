@@ -119,9 +119,12 @@ class SqliteHive : public Hive {
     using Query = SqliteStatements::Query;
     class Transaction;
 
+    // A key's depth is fixed (keys never move), so a handle carries it: creating below a key
+    // checks the depth limit without walking up to the root.
     struct OpenHandle {
         std::int64_t keyId;
         RegAccess access;
+        std::size_t depth;
     };
     struct KeyRow {
         std::int64_t id;
@@ -194,6 +197,8 @@ class SqliteHive : public Hive {
     static int waitWhileBusy(void* hive, int attempt);
     bool stopAsked() const { return stop_ != nullptr && stop_->load() != 0; }
     bool inReadBatch() const;
+    // Inside a batch that may write, which holds the write lock until it ends.
+    bool inWriteBatch() const;
     // Whether a call may go ahead: outside a batch, on the file at the path now; kSuccess, or
     // why the hive is unusable, or the failure that lost the open batch.
     RegStatus readyForCall();
@@ -231,10 +236,9 @@ class SqliteHive : public Hive {
     // Follows `names` down from the key `from`; *parent receives the last key above *found.
     RegStatus walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
                    std::int64_t* parent);
-    std::size_t depthOf(std::int64_t id);
     // Adds the key `name` below `parent` and counts it there; its id.
     std::int64_t insertKey(std::int64_t parent, const std::string& name);
-    HiveKey newHandle(std::int64_t keyId, RegAccess access);
+    HiveKey newHandle(std::int64_t keyId, RegAccess access, std::size_t depth);
 
     std::filesystem::path file_;
     // file_ through its symlinks: what SQLite opens, and where its companions are.

@@ -71,7 +71,7 @@ std::optional<RegApplyFailure> RegApplier::openPending(bool valuesFollow) {
     pendingKey_.reset();
     const RegAccess access = valuesFollow ? kKeyQueryValue | kKeySetValue : kKeyQueryValue;
     currentPath_ = op.keyPath;
-    if (const RegStatus st = current_.create(op.keyPath, access); st != RegStatus::kSuccess) {
+    if (const RegStatus st = chain_.reach(op.keyPath, access); st != RegStatus::kSuccess) {
         return failureAt(op, "cannot create key " + displayKeyPath(op.keyPath), st);
     }
     return std::nullopt;
@@ -82,7 +82,7 @@ std::optional<RegApplyFailure> RegApplier::applyNow(const RegOperation& op) {
         case RegOperation::Kind::kCreateKey:
             break;
         case RegOperation::Kind::kDeleteKey: {
-            current_.close();
+            chain_.clear();
             std::string failedPath;
             if (const RegStatus st = deleteKeyTree(hive_, op.keyPath, &failedPath);
                 st != RegStatus::kSuccess) {
@@ -91,14 +91,15 @@ std::optional<RegApplyFailure> RegApplier::applyNow(const RegOperation& op) {
             break;
         }
         case RegOperation::Kind::kSetValue:
-            if (const RegStatus st = hive_.setValue(current_.get(), op.valueName, op.type, op.data);
+            if (const RegStatus st =
+                    hive_.setValue(chain_.current(), op.valueName, op.type, op.data);
                 st != RegStatus::kSuccess) {
                 return failureAt(
                     op, "cannot set " + valueLabel(op) + " in " + displayKeyPath(currentPath_), st);
             }
             break;
         case RegOperation::Kind::kDeleteValue:
-            if (const RegStatus st = hive_.deleteValue(current_.get(), op.valueName);
+            if (const RegStatus st = hive_.deleteValue(chain_.current(), op.valueName);
                 st != RegStatus::kSuccess && st != RegStatus::kNotFound) {
                 return failureAt(
                     op, "cannot delete " + valueLabel(op) + " in " + displayKeyPath(currentPath_),

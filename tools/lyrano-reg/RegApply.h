@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Hive.h"
-#include "OpenedKey.h"
+#include "KeyChain.h"
 #include "RegOperation.h"
 
 namespace lreset {
@@ -26,7 +26,7 @@ struct RegApplyFailure {
 // Deleting a missing key or value is no failure.
 class RegApplier {
   public:
-    explicit RegApplier(Hive& hive) : hive_(hive), current_(hive) {}
+    explicit RegApplier(Hive& hive) : hive_(hive), chain_(hive) {}
 
     std::optional<RegApplyFailure> apply(RegOperation op);
     // Applies what is still held; call once after the last operation.
@@ -37,7 +37,7 @@ class RegApplier {
     std::optional<RegApplyFailure> applyNow(const RegOperation& op);
 
     Hive& hive_;
-    OpenedKey current_;
+    KeyChain chain_;
     std::string currentPath_;
     std::optional<RegOperation> pendingKey_;
 };

@@ -241,6 +241,74 @@ TEST_F(RegHive, DeletesSubtreesAndValues) {
     EXPECT_EQ(openStatus("Software\\Lyrano\\Never", kKeyRead), RegStatus::kNotFound);
 }
 
+// Keys are reached from the key before them; whatever order the text names them in, each
+// lands where its own path says.
+struct KeyOrder {
+    const char* name;
+    std::string text;      // after the header, paths below HKEY_CURRENT_USER\Software\O
+    std::string expected;  // the export of \Software\O, after the header
+};
+
+void PrintTo(const KeyOrder& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegHiveKeyOrder : public RegHive, public ::testing::WithParamInterface<KeyOrder> {};
+
+TEST_P(RegHiveKeyOrder, EachKeyLandsWhereItsPathSays) {
+    ASSERT_EQ(import(kHeader + GetParam().text), "");
+    EXPECT_EQ(exported("Software\\O"), kHeader + GetParam().expected);
+}
+
+const std::string kO = "[HKEY_CURRENT_USER\\Software\\O";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegHiveKeyOrder,
+    ::testing::Values(
+        KeyOrder{"BackUpToAnAncestor",
+                 kO + "\\Été]\n" + kO + "\\Été\\設定\\深い]\n" + kO + "\\Été]\n\"v\"=\"à\"\n",
+                 kO + "]\n\n" + kO + "\\Été]\n\"v\"=\"à\"\n\n" + kO + "\\Été\\設定]\n\n" + kO +
+                     "\\Été\\設定\\深い]\n\n"},
+        KeyOrder{"AcrossToACousin",
+                 kO + "\\a\\b\\c]\n\"c\"=dword:00000001\n" + kO +
+                     "\\a\\d]\n\"d\"=dword:00000002\n" + kO + "\\e\\f]\n\"f\"=dword:00000003\n",
+                 kO + "]\n\n" + kO + "\\a]\n\n" + kO + "\\a\\b]\n\n" + kO +
+                     "\\a\\b\\c]\n\"c\"=dword:00000001\n\n" + kO +
+                     "\\a\\d]\n\"d\"=dword:00000002\n\n" + kO + "\\e]\n\n" + kO +
+                     "\\e\\f]\n\"f\"=dword:00000003\n\n"},
+        // A name written in another case is the same key, stored as first written.
+        KeyOrder{"SameNameInAnotherCase",
+                 kO + "\\clé]\n" + kO + "\\CLé\\x]\n\"v\"=dword:00000001\n",
+                 kO + "]\n\n" + kO + "\\clé]\n\n" + kO + "\\clé\\x]\n\"v\"=dword:00000001\n\n"},
+        // A key deleted half-way is made again, not written through a handle on the old one.
+        KeyOrder{"AfterItsParentWasDeleted",
+                 kO + "\\a\\b]\n\"old\"=dword:00000001\n[-HKEY_CURRENT_USER\\Software\\O\\a]\n" +
+                     kO + "\\a\\b\\c]\n\"new\"=dword:00000002\n",
+                 kO + "]\n\n" + kO + "\\a]\n\n" + kO + "\\a\\b]\n\n" + kO +
+                     "\\a\\b\\c]\n\"new\"=dword:00000002\n\n"},
+        KeyOrder{"TheSameKeyTwice",
+                 kO + "\\a]\n\"x\"=dword:00000001\n" + kO + "\\a]\n\"y\"=dword:00000002\n",
+                 kO + "]\n\n" + kO + "\\a]\n\"x\"=dword:00000001\n\"y\"=dword:00000002\n\n"}));
+
+// A read-only key is passed through to reach a key below it, and values are written there;
+// only a key to be made below it is refused.
+TEST_F(RegHive, AReadOnlyKeyIsPassedThroughButNotBuiltUnder) {
+    ASSERT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Verrou\\Ouvert]\n"), "");
+    ASSERT_EQ(setKeyRightsAt(hive_, "Software\\Verrou", kKeyRead), RegStatus::kSuccess);
+    EXPECT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Verrou]\n"
+                               "[HKEY_CURRENT_USER\\Software\\Verrou\\Ouvert]\n"
+                               "\"v\"=dword:00000001\n"),
+              "");
+    EXPECT_EQ(exported("Software\\Verrou\\Ouvert"),
+              kHeader + "[HKEY_CURRENT_USER\\Software\\Verrou\\Ouvert]\n\"v\"=dword:00000001\n\n");
+    const std::string before = exported();
+    EXPECT_EQ(import(kHeader + "[HKEY_CURRENT_USER\\Software\\Verrou\\Ouvert]\n"
+                               "[HKEY_CURRENT_USER\\Software\\Verrou\\Nouveau]\n"),
+              "4: cannot create key \\Software\\Verrou\\Nouveau: " +
+                  std::string(describe(RegStatus::kAccessDenied)));
+    EXPECT_EQ(exported(), before);
+}
+
 struct Malformed {
     const char* name;
     std::string badLine;
