@@ -2,6 +2,7 @@
 #include "Controlleur.h"
 
 #include "Exception.h"
+#include "FormColor.h"
 #include "ParentSurface.h"
 #include "RegisterComponents.h"
 
@@ -108,6 +109,58 @@ void TControlleur::SetCrColor(TColor value) {
 void TControlleur::SetPnColor(TColor value) {
     colorPen_ = value;
     Refresh();
+}
+
+namespace {
+
+TControlleur::SystemColor systemOf(TColor color) {
+    return static_cast<TControlleur::SystemColor>(systemIndexOf(color));
+}
+
+TColor withSystem(TColor color, TControlleur::SystemColor system) {
+    if (system != TControlleur::NoSystemColor) {
+        return kSystemColorFlag | static_cast<TColor>(system);
+    }
+    return systemIndexOf(color) == kNoSystemColor ? color : colorOfForm(formColor(color));
+}
+
+}  // namespace
+
+QColor TControlleur::formColorLeft() const {
+    return formColor(colorLeft_);
+}
+QColor TControlleur::formColorRight() const {
+    return formColor(colorRight_);
+}
+QColor TControlleur::formColorPen() const {
+    return formColor(colorPen_);
+}
+void TControlleur::setFormColorLeft(const QColor& color) {
+    SetClColor(colorOfForm(color));
+}
+void TControlleur::setFormColorRight(const QColor& color) {
+    SetCrColor(colorOfForm(color));
+}
+void TControlleur::setFormColorPen(const QColor& color) {
+    SetPnColor(colorOfForm(color));
+}
+TControlleur::SystemColor TControlleur::systemColorLeft() const {
+    return systemOf(colorLeft_);
+}
+TControlleur::SystemColor TControlleur::systemColorRight() const {
+    return systemOf(colorRight_);
+}
+TControlleur::SystemColor TControlleur::systemColorPen() const {
+    return systemOf(colorPen_);
+}
+void TControlleur::setSystemColorLeft(SystemColor system) {
+    SetClColor(withSystem(colorLeft_, system));
+}
+void TControlleur::setSystemColorRight(SystemColor system) {
+    SetCrColor(withSystem(colorRight_, system));
+}
+void TControlleur::setSystemColorPen(SystemColor system) {
+    SetPnColor(withSystem(colorPen_, system));
 }
 
 void TControlleur::FillGradient(const TRect& rect, TColor startColor, TColor endColor,

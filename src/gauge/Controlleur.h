@@ -8,18 +8,20 @@
 // the control has no parent (the value is stored first).
 //
 // Published properties, in their form order: Name, Tag, Left, Top, Width, Height, Cursor, Hint,
-// ColorLeft, ColorRight, ColorPen, Align, Min, Max, Position, BorderWidth, DragCursor, DragMode,
-// Enabled, ParentShowHint, PopupMenu, ShowHint, Visible and eight mouse and drag events. The
-// base's members are QWidget's own properties (objectName, geometry, cursor, toolTip, enabled,
-// visible); Tag, Align, the drag and hint switches, PopupMenu and the events have no Qt property
-// (layouts, contextMenuPolicy and event filters do their work). Redeclaring QWidget's properties
-// here would list them twice in Qt Designer, so they are inherited as they are.
+// ColorLeft, ColorRight, ColorPen (each with its system colour, see below), Align, Min, Max,
+// Position, BorderWidth, DragCursor, DragMode, Enabled, ParentShowHint, PopupMenu, ShowHint,
+// Visible and eight mouse and drag events. The base's members are QWidget's own properties
+// (objectName, geometry, cursor, toolTip, enabled, visible); Tag, Align, the drag and hint
+// switches, PopupMenu and the events have no Qt property (layouts, contextMenuPolicy and event
+// filters do their work). Redeclaring QWidget's properties here would list them twice in Qt
+// Designer, so they are inherited as they are.
 #pragma once
 
 #include "GdiCanvas.h"
 #include "TColor.h"
 #include "TRect.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QWidget>
 
@@ -32,9 +34,16 @@ enum TGradientOrient : int { goHorizontal = 0, goVertical = 1 };
 class TControlleur : public QWidget {
     Q_OBJECT
     // Every one is stored, whatever its value, so a saved form reads back to the same state.
-    Q_PROPERTY(uint ColorLeft READ ColorLeft WRITE SetClColor STORED true)
-    Q_PROPERTY(uint ColorRight READ ColorRight WRITE SetCrColor STORED true)
-    Q_PROPERTY(uint ColorPen READ ColorPen WRITE SetPnColor STORED true)
+    // A colour is two properties in a form (FormColor.h): its RGB, for Designer's colour
+    // picker, then the system colour it names, if any, which a reader applies after it.
+    Q_PROPERTY(QColor ColorLeft READ formColorLeft WRITE setFormColorLeft STORED true)
+    Q_PROPERTY(QColor ColorRight READ formColorRight WRITE setFormColorRight STORED true)
+    Q_PROPERTY(QColor ColorPen READ formColorPen WRITE setFormColorPen STORED true)
+    Q_PROPERTY(
+        SystemColor ColorLeftSystem READ systemColorLeft WRITE setSystemColorLeft STORED true)
+    Q_PROPERTY(
+        SystemColor ColorRightSystem READ systemColorRight WRITE setSystemColorRight STORED true)
+    Q_PROPERTY(SystemColor ColorPenSystem READ systemColorPen WRITE setSystemColorPen STORED true)
     Q_PROPERTY(int Min READ Min WRITE setMin STORED true)
     Q_PROPERTY(int Max READ Max WRITE setMax STORED true)
     Q_PROPERTY(int Position READ Position WRITE setValue STORED true)
@@ -45,6 +54,43 @@ class TControlleur : public QWidget {
     Q_PROPERTY(QPoint Range READ Range WRITE setRange STORED true)
 
   public:
+    // The system colours a form names, by their index; Designer lists them by name. The names
+    // differ from the TColor constants (clBtnShadow...), which stay the colours themselves.
+    enum SystemColor {
+        NoSystemColor = -1,
+        SysScrollBar = 0,
+        SysBackground = 1,
+        SysActiveCaption = 2,
+        SysInactiveCaption = 3,
+        SysMenu = 4,
+        SysWindow = 5,
+        SysWindowFrame = 6,
+        SysMenuText = 7,
+        SysWindowText = 8,
+        SysCaptionText = 9,
+        SysActiveBorder = 10,
+        SysInactiveBorder = 11,
+        SysAppWorkSpace = 12,
+        SysHighlight = 13,
+        SysHighlightText = 14,
+        SysBtnFace = 15,
+        SysBtnShadow = 16,
+        SysGrayText = 17,
+        SysBtnText = 18,
+        SysInactiveCaptionText = 19,
+        SysBtnHighlight = 20,
+        Sys3DDkShadow = 21,
+        Sys3DLight = 22,
+        SysInfoText = 23,
+        SysInfoBk = 24,
+        SysHotLight = 26,
+        SysGradientActiveCaption = 27,
+        SysGradientInactiveCaption = 28,
+        SysMenuHighlight = 29,
+        SysMenuBar = 30,
+    };
+    Q_ENUM(SystemColor)
+
     // The owner becomes the parent widget, as a form reader creates its controls.
     explicit TControlleur(QWidget* owner = nullptr);
     ~TControlleur() override;
@@ -78,6 +124,22 @@ class TControlleur : public QWidget {
     // progress, or else at once on the parent's surface like setValue.
     void FillGradient(const TRect& rect, TColor startColor, TColor endColor,
                       TGradientOrient orient);
+
+    // The colours as a form holds them; each setter goes through the TColor setter above.
+    QColor formColorLeft() const;
+    QColor formColorRight() const;
+    QColor formColorPen() const;
+    void setFormColorLeft(const QColor& color);
+    void setFormColorRight(const QColor& color);
+    void setFormColorPen(const QColor& color);
+    SystemColor systemColorLeft() const;
+    SystemColor systemColorRight() const;
+    SystemColor systemColorPen() const;
+    // NoSystemColor turns a system colour into the RGB it is drawn in now, and leaves an RGB
+    // colour as it is.
+    void setSystemColorLeft(SystemColor system);
+    void setSystemColorRight(SystemColor system);
+    void setSystemColorPen(SystemColor system);
 
   protected:
     // Draws the whole control on Canvas(): frame, stripes, knob.

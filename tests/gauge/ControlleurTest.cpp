@@ -4,6 +4,7 @@
 #include "GaugeTestSupport.h"
 
 #include "Exception.h"
+#include "FormColor.h"
 #include "RegisterComponents.h"
 
 #include <QtTest>
@@ -67,14 +68,66 @@ class ControlleurTest : public QObject {
             QVERIFY(meta.property(i).isStored());
             names << QString::fromLatin1(meta.property(i).name());
         }
-        QCOMPARE(names, (QStringList{"ColorLeft", "ColorRight", "ColorPen", "Min", "Max",
-                                     "Position", "BorderWidth", "Range"}));
+        QCOMPARE(names, (QStringList{"ColorLeft", "ColorRight", "ColorPen", "ColorLeftSystem",
+                                     "ColorRightSystem", "ColorPenSystem", "Min", "Max", "Position",
+                                     "BorderWidth", "Range"}));
+        // Designer gives a property its colour picker by its type, and lists an enum by names.
+        QCOMPARE(meta.property(meta.indexOfProperty("ColorLeft")).metaType(),
+                 QMetaType::fromType<QColor>());
+        const QMetaProperty system = meta.property(meta.indexOfProperty("ColorPenSystem"));
+        QVERIFY(system.isEnumType());
+        QCOMPARE(system.enumerator().valueToKey(16), "SysBtnShadow");
         QVERIFY(gauge.setProperty("Min", 100));
         QCOMPARE(gauge.Min(), 0);
         QVERIFY(gauge.setProperty("Range", QPoint(150, 200)));
         QCOMPARE(gauge.Range(), QPoint(150, 200));
         QVERIFY(gauge.setProperty("Range", QPoint(7, 7)));
         QCOMPARE(gauge.Range(), QPoint(150, 200));
+    }
+
+    // A form stores each stored property in turn and a reader writes them back in that order:
+    // every colour a gauge can hold comes back as it was, system colours included.
+    void coloursComeBackThroughAForm_data() {
+        QTest::addColumn<TColor>("color");
+        QTest::addColumn<TColor>("readBack");
+        QTest::newRow("black") << clBlack << clBlack;
+        QTest::newRow("RGB") << TColor{0xABCDEFu} << TColor{0xABCDEFu};
+        QTest::newRow("clBtnShadow") << clBtnShadow << clBtnShadow;
+        QTest::newRow("clInfoBk") << clInfoBk << clInfoBk;
+        QTest::newRow("index 0") << kSystemColorFlag << kSystemColorFlag;
+        // No system colour has index 25: the form keeps the colour it is drawn in.
+        QTest::newRow("unnamed system index")
+            << (kSystemColorFlag | 25u) << lreset::colorOfForm(toQColor(kSystemColorFlag | 25u));
+    }
+    void coloursComeBackThroughAForm() {
+        QFETCH(TColor, color);
+        QFETCH(TColor, readBack);
+        QWidget parent;
+        TControlleur saved(&parent);
+        TControlleur read(&parent);
+        saved.SetClColor(color);
+        saved.SetCrColor(clWhite);
+        saved.SetPnColor(color);
+        read.SetPnColor(clBtnFace);  // a system colour before must not linger
+        const QMetaObject& meta = TControlleur::staticMetaObject;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            QVERIFY(meta.property(i).write(&read, meta.property(i).read(&saved)));
+        }
+        QCOMPARE(read.ColorLeft(), readBack);
+        QCOMPARE(read.ColorRight(), clWhite);
+        QCOMPARE(read.ColorPen(), readBack);
+    }
+
+    // Choosing no system colour in Designer keeps the colour that was shown.
+    void noSystemColorKeepsTheShownColour() {
+        QWidget parent;
+        TControlleur gauge(&parent);
+        gauge.SetClColor(clBtnShadow);
+        const QColor shown = gauge.property("ColorLeft").value<QColor>();
+        QVERIFY(gauge.setProperty("ColorLeftSystem", TControlleur::NoSystemColor));
+        QCOMPARE(gauge.ColorLeft(), lreset::colorOfForm(shown));
+        QVERIFY(gauge.setProperty("ColorLeft", QColor(1, 2, 3, 100)));  // alpha has no place
+        QCOMPARE(gauge.ColorLeft(), TColor{0x030201u});
     }
 
     void bounds_data() {

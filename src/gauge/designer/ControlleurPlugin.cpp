@@ -59,9 +59,12 @@ QString ControlleurPlugin::domXml() const {
   <property name="geometry">
    <rect><x>0</x><y>0</y><width>40</width><height>20</height></rect>
   </property>
-  <property name="ColorLeft" stdset="0"><number>0</number></property>
-  <property name="ColorRight" stdset="0"><number>0</number></property>
-  <property name="ColorPen" stdset="0"><number>0</number></property>
+  <property name="ColorLeft" stdset="0"><color><red>0</red><green>0</green><blue>0</blue></color></property>
+  <property name="ColorRight" stdset="0"><color><red>0</red><green>0</green><blue>0</blue></color></property>
+  <property name="ColorPen" stdset="0"><color><red>0</red><green>0</green><blue>0</blue></color></property>
+  <property name="ColorLeftSystem" stdset="0"><enum>lreset::TControlleur::NoSystemColor</enum></property>
+  <property name="ColorRightSystem" stdset="0"><enum>lreset::TControlleur::NoSystemColor</enum></property>
+  <property name="ColorPenSystem" stdset="0"><enum>lreset::TControlleur::NoSystemColor</enum></property>
   <property name="Min"><number>0</number></property>
   <property name="Max"><number>100</number></property>
   <property name="Position" stdset="0"><number>50</number></property>
