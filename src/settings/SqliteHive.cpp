@@ -228,6 +228,7 @@ RegStatus SqliteHive::beginReadBatch() {
     if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
         return ready;
     }
+    forgetRecentRows();
     if (!batches_.empty()) {
         // Inside another batch the reads already see one state of the hive.
         batches_.push_back(Batch{batches_.back().lastId, true});
@@ -254,6 +255,9 @@ RegStatus SqliteHive::endBatch(bool commit) {
     }
     const Batch batch = batches_.back();
     batches_.pop_back();
+    if (batch.readOnly) {
+        forgetRecentRows();
+    }
     const bool outermost = batches_.empty();
     if (batch.readOnly) {
         // Nothing to keep or undo: the end of the outermost one ends its snapshot.
@@ -385,12 +389,34 @@ HiveValue SqliteHive::valueOf(const Query& row) {
 }
 
 std::optional<SqliteHive::KeyRow> SqliteHive::keyRow(std::int64_t id) {
+    // A read batch sees one state of the file and cannot change it, so a key's row read in it
+    // holds until it ends. A walk asks for the same few rows again and again (the parent for
+    // each of its children, a key for each of its listings): the last few are kept.
+    const bool reading = inReadBatch();
+    if (reading) {
+        for (std::size_t i = 0; i < recentRowCount_; ++i) {
+            if (recentRows_[i].id == id) {
+                return recentRows_[i];
+            }
+        }
+    }
     Query q = query(Sql::kKeyRow);
     q.bind(1, id);
     if (!q.step()) {
         return std::nullopt;
     }
-    return KeyRow{id, static_cast<RegAccess>(q.integer(0)), q.integer(1)};
+    const KeyRow row{id, static_cast<RegAccess>(q.integer(0)), q.integer(1)};
+    if (reading) {
+        recentRows_[nextRecentRow_] = row;
+        nextRecentRow_ = (nextRecentRow_ + 1) % recentRows_.size();
+        recentRowCount_ = std::min(recentRowCount_ + 1, recentRows_.size());
+    }
+    return row;
+}
+
+void SqliteHive::forgetRecentRows() {
+    recentRowCount_ = 0;
+    nextRecentRow_ = 0;
 }
 
 std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std::string_view name,

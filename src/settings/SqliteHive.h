@@ -35,6 +35,7 @@
 // kept until the hive changes), and writing a value does not rescan its key.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -223,6 +224,8 @@ class SqliteHive : public Hive {
     // Whether a key granting `granted` may be used with `wanted`, in this file.
     RegStatus checkGranted(RegAccess granted, RegAccess wanted) const;
     std::optional<KeyRow> keyRow(std::int64_t id);
+    // Empties the rows keyRow keeps while a read batch lasts.
+    void forgetRecentRows();
     std::optional<KeyRow> childRow(std::int64_t parent, std::string_view name,
                                    std::string* stored = nullptr);
     Stamp stamp();
@@ -269,6 +272,10 @@ class SqliteHive : public Hive {
     std::uint64_t writes_ = 0;
     // The open batches, outermost first.
     std::vector<Batch> batches_;
+    // Rows read in the current read batch, the last few (see keyRow).
+    std::array<KeyRow, 8> recentRows_{};
+    std::size_t recentRowCount_ = 0;
+    std::size_t nextRecentRow_ = 0;
     // Set when SQLite gave up the batch's transaction on a failure: the batch can only end.
     RegStatus batchLost_ = RegStatus::kSuccess;
     Listing subkeyNames_;
