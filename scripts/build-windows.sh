@@ -44,8 +44,10 @@ check_programs() {
     for exe in $found; do
         [[ " ${gui[*]} ${console[*]} " == *" $exe "* ]] || console+=("$exe")
     done
-    ./scripts/check-pe.sh "$arch" gui "${gui[@]/#/$dir/}"
-    ./scripts/check-pe.sh "$arch" console "${console[@]/#/$dir/}"
+    local status=0
+    ./scripts/check-pe.sh "$arch" gui "${gui[@]/#/$dir/}" || status=1
+    ./scripts/check-pe.sh "$arch" console "${console[@]/#/$dir/}" || status=1
+    return "$status"
 }
 for arch in "${arches[@]}"; do
     echo "== the $arch programs as Windows loads them: format, subsystem, DLLs =="
@@ -138,7 +140,7 @@ for arch in "${arches[@]}"; do
     echo "$listing"
 
     # The programs as shipped, stripped: still the architecture's, with Windows' DLLs alone.
-    unpacked="$build/$arch/unpacked"
+    unpacked="$build/unpacked/$arch"
     rm -rf "$unpacked"
     mkdir -p "$unpacked"
     (cd "$unpacked" && cmake -E tar xf "$package")
