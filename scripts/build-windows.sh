@@ -1,24 +1,58 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows build: cross-compiles lreset.exe, lyrano-reg.exe and their tests for 64-bit
-# Windows (mingw-w64, linked statically, warnings as errors), then runs the tests under Wine in
-# a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager,
-# and measures lreset.exe's start-up beside a bare Win32 window. Then packs both programs with a
-# short README (cpack -G ZIP). Fails when the prefix or the display cannot be set up, a test
-# fails, no test ran, a benchmark probe fails, or the package lacks a file.
+# (x86_64) and 32-bit (i686) Windows, each in its folder below BUILD_DIR (mingw-w64, linked
+# statically, warnings as errors), and reads every program back as Windows will load it: format,
+# subsystem, and no DLL but Windows' own (scripts/check-pe.sh). Then runs the x86_64 tests under
+# Wine in a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window
+# manager, and measures lreset.exe's start-up beside a bare Win32 window; 32-bit code cannot run
+# here, so the i686 tests are built and checked, not run. Then packs both programs with a short
+# README, one ZIP per architecture (cpack -G ZIP), into BUILD_DIR. Fails when a program is not
+# what Windows expects, the prefix or the display cannot be set up, a test fails, no test ran,
+# a benchmark probe fails, or a package lacks a file.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
 source "$(dirname "$0")/stop-wineserver.sh"
 source "$(dirname "$0")/stop-process.sh"
 cd "$(dirname "$0")/.."
 build=$(realpath -m -- "${1:-build-windows}")
+# The architectures, and the Windows each ZIP is named for.
+arches=(x86_64 i686)
+declare -A bits=([x86_64]=64 [i686]=32)
 
 ./scripts/deps-windows.sh
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLRESET_WERROR=ON \
-    -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=ON -DBUILD_TESTING=ON
-cmake --build "$build" -j"$(nproc)"
+for arch in "${arches[@]}"; do
+    echo "== the $arch build =="
+    cmake -S . -B "$build/$arch" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DLRESET_MINGW_ARCH="$arch" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLRESET_WERROR=ON \
+        -DLRESET_WITH_GUI=OFF -DLRESET_BUILD_BENCH=ON -DBUILD_TESTING=ON
+    cmake --build "$build/$arch" -j"$(nproc)"
+done
+# The build whose tests run under Wine.
+win64="$build/x86_64"
+
+# Every program the build made in DIR, checked as ARCH's loader reads it. The windows are named
+# here; every other program (the tools, the test programs, the benchmark) is a console program,
+# so a new window program fails the check until it is named.
+check_programs() {
+    local arch=$1 dir=$2 found exe
+    local gui=(src/win32/lreset.exe tests/win32/shell/lreset_without_wallpaper.exe
+        bench/win32/startup_lreset_probe.exe bench/win32/startup_bare_probe.exe)
+    local console=(tools/lyrano-reg/lyrano-reg.exe)
+    found=$(cd "$dir" && find . -name '*.exe' -not -path '*/CMakeFiles/*' -printf '%P\n' | sort)
+    for exe in $found; do
+        [[ " ${gui[*]} ${console[*]} " == *" $exe "* ]] || console+=("$exe")
+    done
+    local status=0
+    ./scripts/check-pe.sh "$arch" gui "${gui[@]/#/$dir/}" || status=1
+    ./scripts/check-pe.sh "$arch" console "${console[@]/#/$dir/}" || status=1
+    return "$status"
+}
+for arch in "${arches[@]}"; do
+    echo "== the $arch programs as Windows loads them: format, subsystem, DLLs =="
+    check_programs "$arch" "$build/$arch"
+done
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
@@ -84,24 +118,37 @@ wineserver --persistent
 timeout 120 wine cmd /c exit 0 >/dev/null 2>&1
 
 echo "== the tests, under Wine =="
-ctest --test-dir "$build" --output-on-failure --timeout 600 --no-tests=error
+echo "(the i686 tests are built and checked above, not run: this machine cannot run 32-bit code)"
+ctest --test-dir "$win64" --output-on-failure --timeout 600 --no-tests=error
 
 # Figures only: a probe that fails to start or report fails the run, a slow one does not.
 echo "== start-up of lreset.exe beside a bare Win32 window, under Wine =="
-timeout 600 wine "$build/bench/win32/startup_bench.exe" 20
+timeout 600 wine "$win64/bench/win32/startup_bench.exe" 20
 
-echo "== the package =="
-(cd "$build" && rm -f lreset-*-win64.zip && cpack -G ZIP)
-package=$(find "$build" -maxdepth 1 -name 'lreset-*-win64.zip' -print -quit)
-[[ -n $package ]] || { echo "cpack made no lreset-<version>-win64.zip" >&2; exit 1; }
-listing=$(cmake -E tar tf "$package")
-for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt; do
-    grep -q -- "/$wanted\$" <<<"$listing" || { echo "$package lacks $wanted" >&2; exit 1; }
+rm -f "$build"/lreset-*-win*.zip
+for arch in "${arches[@]}"; do
+    echo "== the $arch package =="
+    (cd "$build/$arch" && cpack -G ZIP -B "$build")
+    name="lreset-*-win${bits[$arch]}.zip"
+    package=$(find "$build" -maxdepth 1 -name "$name" -print -quit)
+    [[ -n $package ]] || { echo "cpack made no $name in $build" >&2; exit 1; }
+    listing=$(cmake -E tar tf "$package")
+    for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt; do
+        grep -q -- "/$wanted\$" <<<"$listing" || { echo "$package lacks $wanted" >&2; exit 1; }
+    done
+    echo "$package:"
+    echo "$listing"
+
+    # The programs as shipped, stripped: still the architecture's, with Windows' DLLs alone.
+    unpacked="$build/unpacked/$arch"
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && cmake -E tar xf "$package")
+    ./scripts/check-pe.sh "$arch" gui "$unpacked"/*/bin/lreset.exe
+    ./scripts/check-pe.sh "$arch" console "$unpacked"/*/bin/lyrano-reg.exe
+
+    # The README a Windows user opens first: Windows line ends, where the programs are, which
+    # ZIP is for which Windows, and a backup that regedit and reg import read back.
+    echo "== the $arch package's README"
+    ./packaging/windows/check-readme.sh "$package"
 done
-echo "$package:"
-echo "$listing"
-
-# The README a Windows user opens first: Windows line ends, where the programs are, and a
-# backup that regedit and reg import read back.
-echo "== the package's README"
-./packaging/windows/check-readme.sh "$package"

@@ -88,6 +88,24 @@ int inkOf(HFONT font, const std::wstring& text) {
     return darkness / 255;
 }
 
+// The tooltip that `owner` owns, looked for among the thread's windows.
+struct TooltipSearch {
+    HWND owner;
+    HWND found = nullptr;
+};
+
+// A window enumeration callback: __stdcall (CALLBACK) on 32-bit Windows, which no lambda is.
+BOOL CALLBACK findTooltip(HWND candidate, LPARAM context) {
+    auto* search = reinterpret_cast<TooltipSearch*>(context);
+    wchar_t name[64] = {};
+    GetClassNameW(candidate, name, 64);
+    if (std::wstring(name) == TOOLTIPS_CLASSW && GetWindow(candidate, GW_OWNER) == search->owner) {
+        search->found = candidate;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 class Win32WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -202,24 +220,8 @@ TEST_F(Win32WindowTest, TheFirstPaintWritesOneLineAndRepaintsAddNone) {
 // button, shown after 500 ms for 2500 ms.
 TEST_F(Win32WindowTest, EachButtonHasItsHintOnceTheWindowIsUp) {
     const HWND window = open().Handle();
-    struct Search {
-        HWND owner;
-        HWND found = nullptr;
-    } search{window};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND candidate, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            GetClassNameW(candidate, name, 64);
-            if (std::wstring(name) == TOOLTIPS_CLASSW &&
-                GetWindow(candidate, GW_OWNER) == s->owner) {
-                s->found = candidate;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TooltipSearch search{window};
+    EnumThreadWindows(GetCurrentThreadId(), &findTooltip, reinterpret_cast<LPARAM>(&search));
     ASSERT_NE(search.found, nullptr) << "no tooltip owned by the form";
     EXPECT_EQ(SendMessageW(search.found, TTM_GETTOOLCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageW(search.found, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 500);
