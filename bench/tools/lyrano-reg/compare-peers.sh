@@ -10,7 +10,7 @@
 #   import   lyrano-reg --hive NEW import TREE.reg  vs  hivexregedit --merge into an empty regf
 #            hive, and vs SQLite's floor: the same rows loaded by sqlite3 in one transaction
 #            into the hive's tables and indexes
-#   check    lyrano-reg check on the 200,000-key hive vs on a fresh one
+#   check    lyrano-reg check on the 200,000-key hive vs on a fresh one (5 × ROUNDS rounds)
 #   growth   200,000-key over 20,000-key medians of lyrano-reg's import and export
 #
 # Each round runs A then B (then the floor) once; the table gives each side's median wall time
@@ -153,8 +153,10 @@ done
 # check: the first check of a hive adds \Software\Lyrano\Lyro; the timed ones only read.
 lyranoCheck "$work/fresh.hive" >/dev/null
 lyranoCheck "$work/200000/lyrano.hive" >/dev/null
-echo "check: $rounds rounds" >&2
-for ((round = 1; round <= rounds; round++)); do
+# A check takes tens of milliseconds, mostly the program's start, which a busy machine blurs:
+# it gets five times the rounds.
+echo "check: $((5 * rounds)) rounds" >&2
+for ((round = 1; round <= 5 * rounds; round++)); do
     a=$(seconds lyranoCheck "$work/fresh.hive")
     b=$(seconds lyranoCheck "$work/200000/lyrano.hive")
     record "check" "fresh hive" "200000 keys" "$a" "$b"
