@@ -95,7 +95,7 @@ echo "== the package =="
 package=$(find "$build" -maxdepth 1 -name 'lreset-*-win64.zip' -print -quit)
 [[ -n $package ]] || { echo "cpack made no lreset-<version>-win64.zip" >&2; exit 1; }
 listing=$(cmake -E tar tf "$package")
-for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt; do
+for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     grep -q -- "/$wanted\$" <<<"$listing" || { echo "$package lacks $wanted" >&2; exit 1; }
 done
 echo "$package:"
