@@ -4,8 +4,9 @@
 # Windows (mingw-w64, linked statically, warnings as errors), then runs the tests under Wine in
 # a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window manager,
 # and measures lreset.exe's start-up beside a bare Win32 window. Then packs both programs with a
-# short README (cpack -G ZIP). Fails when the prefix or the display cannot be set up, a test
-# fails, no test ran, a benchmark probe fails, or the package lacks a file.
+# short README and the licences (cpack -G ZIP), and makes the MSI, which is installed, upgraded
+# and removed in the same prefix. Fails when the prefix or the display cannot be set up, a test
+# fails, no test ran, a benchmark probe fails, a package lacks a file, or the MSI misbehaves.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
 source "$(dirname "$0")/stop-wineserver.sh"
@@ -105,3 +106,6 @@ echo "$listing"
 # backup that regedit and reg import read back.
 echo "== the package's README"
 ./packaging/windows/check-readme.sh "$package"
+
+echo "== the MSI, installed, upgraded and removed under Wine =="
+./packaging/windows/check-msi.sh "$build" x64

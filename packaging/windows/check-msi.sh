@@ -34,6 +34,8 @@ IFS=. read -r major minor patch <<<"$version"
 next="$major.$minor.$((patch + 1))"
 said=$(./scripts/windows-msi.sh "$build" "$arch" "$next")
 next_msi=${said##*$'\n'}
+# Made for this check only: it does not stay beside the real package.
+trap 'rm -f "$next_msi"' EXIT
 program_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 
 # Where this prefix's user keeps programs and Start-menu entries, in Windows' and Unix's terms.
@@ -98,10 +100,11 @@ check_installed() {
     for file in lreset.exe lyrano-reg.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
         [[ -f $unix_install_dir/$file ]] || fail "$wanted: $install_dir\\$file is not there"
     done
-    started=$(timeout 60 wine "$unix_install_dir/lyrano-reg.exe" --version 2>&1 | tr -d '\r') ||
+    if ! started=$(timeout 60 wine "$unix_install_dir/lyrano-reg.exe" --version 2>&1 | tr -d '\r'); then
         fail "$wanted: lyrano-reg.exe --version from $install_dir failed: $started"
-    [[ $started == "lyrano-reg $program_version" ]] ||
+    elif [[ $started != "lyrano-reg $program_version" ]]; then
         fail "$wanted: lyrano-reg.exe --version said [$started]"
+    fi
     if [[ ! -f $shortcut ]]; then
         fail "$wanted: no Start-menu shortcut $shortcut"
     elif ! grep -a -q -F -- "$install_dir\\lreset.exe" "$shortcut"; then
