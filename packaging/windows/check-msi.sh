@@ -11,6 +11,8 @@
 # user's PATH. Upgraded: the same, with one entry of the new version. Removed: none of it left.
 # Prints one FAILED line per fault and exits 1 when there is any.
 set -euo pipefail
+# A registry query that fails inside $(...) ends the check, as it would outside.
+shopt -s inherit_errexit
 usage="usage: packaging/windows/check-msi.sh BUILD_DIR x86|x64"
 build=$(realpath -m -- "${1:?$usage}")
 arch=${2:?$usage}
@@ -51,14 +53,17 @@ programs_before=no
 [[ -d $unix_programs ]] && programs_before=yes
 
 # A registry key and everything below it as reg query shows it; nothing when it does not exist.
+# reg ends with 1 for a missing key and for any other failure alike: its words tell them apart.
 reg_tree() {
     local said status=0
-    said=$(timeout 60 wine reg query "$1" /s 2>/dev/null) || status=$?
-    case $status in
-        0) printf '%s\n' "$said" | tr -d '\r' ;;
-        1) ;;
-        *) echo "FAILED: reg query $1 ended with $status" >&2; return 1 ;;
-    esac
+    said=$(timeout 60 wine reg query "$1" /s 2>&1) || status=$?
+    said=${said//$'\r'/}
+    if ((status == 0)); then
+        printf '%s\n' "$said"
+    elif ((status != 1)) || [[ $said != *"Unable to find the specified registry key"* ]]; then
+        echo "FAILED: reg query $1 ended with $status: $said" >&2
+        return 1
+    fi
 }
 
 # The product's entries in the uninstall list, one line each: version, then publisher. Wine
@@ -67,7 +72,7 @@ reg_tree() {
 uninstall_entries() {
     local hive
     for hive in HKCU HKLM; do
-        reg_tree "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+        reg_tree "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" || exit 1
     done | awk '
         /^HKEY_/ { if (name == "lreset") print version " " publisher; name = version = publisher = ""; next }
         $1 == "DisplayName" { name = substr($0, index($0, $3)) }
@@ -96,7 +101,7 @@ msiexec() {
 }
 
 check_installed() {
-    local wanted=$1 file entries started
+    local wanted=$1 file entries started count
     for file in lreset.exe lyrano-reg.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
         [[ -f $unix_install_dir/$file ]] || fail "$wanted: $install_dir\\$file is not there"
     done
@@ -113,7 +118,8 @@ check_installed() {
     entries=$(uninstall_entries)
     [[ $entries == "$wanted the lreset authors" ]] ||
         fail "$wanted: the uninstall list holds [${entries//$'\n'/|}], not one entry of $wanted"
-    [[ $(on_path) == 1 ]] || fail "$wanted: $install_dir is $(on_path) times on the user's PATH"
+    count=$(on_path)
+    [[ $count == 1 ]] || fail "$wanted: $install_dir is $count times on the user's PATH"
 }
 
 echo "== installing $msi"
@@ -133,8 +139,10 @@ fi
 [[ ! -e $shortcut ]] || fail "removed: the Start-menu shortcut is still there"
 entries=$(uninstall_entries)
 [[ -z $entries ]] || fail "removed: the uninstall list still holds [${entries//$'\n'/|}]"
-[[ $(on_path) == 0 ]] || fail "removed: $install_dir is still on the user's PATH"
-[[ -z $(reg_tree 'HKCU\Software\lreset') ]] || fail "removed: HKCU\\Software\\lreset is still there"
+count=$(on_path)
+[[ $count == 0 ]] || fail "removed: $install_dir is still on the user's PATH"
+left=$(reg_tree 'HKCU\Software\lreset')
+[[ -z $left ]] || fail "removed: HKCU\\Software\\lreset is still there"
 
 ((failed == 0)) && echo "installed, upgraded and removed as expected: $msi, $next_msi"
 exit "$failed"
