@@ -647,7 +647,9 @@ def dib_image(rgba, size):
             if a < 128:
                 bits[x // 8] |= 0x80 >> (x % 8)
         andm += bits
-    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(xor) + len(andm), 0, 0, 0, 0)
+    header = struct.pack(
+        "<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(xor) + len(andm), 0, 0, 0, 0
+    )
     return header + bytes(xor) + bytes(andm)
 
 

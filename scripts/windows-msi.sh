@@ -25,7 +25,8 @@ fi
 # Windows Installer compares three numbers; the file is named as the ZIP is.
 version=$name_version
 while [[ $version =~ ^[0-9]+(\.[0-9]+)?$ ]]; do version+=.0; done
-[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "not a version of three numbers: $version" >&2; exit 1; }
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+    { echo "not a version of three numbers: $version" >&2; exit 1; }
 
 # wixl reads the sources from the folder it runs in: the package's files are gathered there.
 stage="$build/msi-$arch-$version"
@@ -42,11 +43,18 @@ said=$(cd "$stage" && wixl -a "$arch" -D Version="$version" -D Win64="$win64" -D
 # The folder of lyrano-reg.exe at the end of the user's PATH (HKCU\Environment), with the
 # component that installs it: = sets the variable, - takes the part out again on uninstall,
 # [~]; keeps what was there before it; no * keeps it the user's, not the machine's.
-# shellcheck disable=SC2016 # the backquotes are SQL's, not the shell's
-msibuild "$msi" -q 'CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)'
-msibuild "$msi" -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('LyranoRegPath', '=-PATH', '[~];[INSTALLDIR]', 'LyranoRegExe')"
+# shellcheck disable=SC2016 # the backquotes quote SQL's names
+msibuild "$msi" -q 'CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL,
+    `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE,
+    `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)'
+# shellcheck disable=SC2016
+msibuild "$msi" -q 'INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`)
+    VALUES ('"'LyranoRegPath', '=-PATH', '[~];[INSTALLDIR]', 'LyranoRegExe'"')'
 # Their standard places in the sequence, which wixl leaves out when it writes no Environment.
-msibuild "$msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('RemoveEnvironmentStrings', 3300)"
-msibuild "$msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)"
+for action in RemoveEnvironmentStrings:3300 WriteEnvironmentStrings:5200; do
+    # shellcheck disable=SC2016
+    msibuild "$msi" -q 'INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`)
+        VALUES ('"'${action%:*}', ${action#*:}"')'
+done
 rm -rf "$stage"
 echo "$msi"
