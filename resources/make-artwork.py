@@ -6,7 +6,8 @@
   wallpaper.jpg        the dark violet texture that tiles the window and the memo, 350 x 350
   lreset.png           the program icon, 256 x 256
   icons/NxN/apps/lreset.png   the same icon from 16 to 256 (hicolor layout, for install)
-  lreset.ico           the Windows program icon: 32 x 32 in 16 and in 256 colours
+  lreset.ico           the Windows program icon: 16, 24, 32, 48 and 256 pixels
+  lyrano-reg.ico       the command-line tool's icon, a console with a prompt, the same sizes
 
 The outputs are committed, so building lreset never runs this; run it again
 (`python3 resources/make-artwork.py`) only to change the artwork. It needs
@@ -19,9 +20,12 @@ fixed are written here byte by byte, since ImageMagick would choose for us:
 - the GIF: a full 256-entry colour table whose entry 30, RGB 40,48,112, is
   the transparent one, then a single still frame and nothing else (no
   looping or comment extension, LZW code size 8);
-- the ICO: two 32 x 32 images of the same artwork, 16 colours (4 bits per
-  pixel) and 256 colours (8 bits), each with a 1-bit transparency mask, as
-  classic Windows icon resources have them.
+- the ICOs: 16, 24, 32 and 48 pixels as 32-bit images with alpha (and the
+  1-bit mask older code reads), 256 pixels as a PNG inside the file, as
+  Windows Vista and later read them. 16, 24 and 32 are drawn for their size,
+  not scaled down: flat colours instead of the texture, strokes a whole
+  number of pixels wide, every pixel one colour or fully transparent; 48 is
+  the large picture scaled down, which still reads at that size.
 The JPEG is ImageMagick's progressive 4:4:4 output with its JFIF marker
 swapped for an Adobe one (transform 1, YCbCr), so no decoder has to guess
 the colour space.
@@ -341,71 +345,342 @@ def icon_rgba(src, size):
     )
 
 
-def palette_image(rgba, size, colours):
-    """Quantises the opaque pixels to at most `colours` entries, black among
-    them (the colour under the mask); returns (palette, indices, mask)."""
-    n = size * size
-    mask = [rgba[4 * i + 3] < 128 for i in range(n)]
-    flat = bytearray()
-    for i in range(n):
-        flat += b"\0\0\0" if mask[i] else rgba[4 * i : 4 * i + 3]
-    quant = convert(
-        "-size", "%dx%d" % (size, size), "-depth", 8, "rgb:-",
-        "+dither", "-colors", colours - 1, "-depth", 8, "rgb:-",
-        data=bytes(flat),
-    )  # fmt: skip
-    px = [(0, 0, 0) if mask[i] else tuple(quant[3 * i : 3 * i + 3]) for i in range(n)]
-    palette = sorted(set(px))
-    if (0, 0, 0) in palette:
-        palette.remove((0, 0, 0))
-    palette = [(0, 0, 0)] + palette
-    assert len(palette) <= colours
-    palette += [(0, 0, 0)] * (colours - len(palette))
-    where = {}
-    for i, p in enumerate(palette):
-        where.setdefault(p, i)
-    return palette, [where[p] for p in px], mask
+# The small sizes, on the pixel grid. A pixel takes the colour that covers
+# most of it (4 x 4 samples), so every edge is crisp; 256 and 48 blend the
+# samples into alpha-smoothed edges instead.
+
+TILE = (52, 38, 128)  # the texture's average violet, flat
+RIM = (120, 100, 210)
+CONSOLE = (16, 12, 40)
 
 
-def ico_image(rgba, size, bpp):
-    palette, idx, mask = palette_image(rgba, size, 1 << bpp)
-    xor_stride = ((size * bpp + 31) // 32) * 4
+def inside_polygon(x, y, points):
+    inside = False
+    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+def segment_distance(x, y, a, b):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy)
+
+
+def near_polygon(x, y, points, grow):
+    if inside_polygon(x, y, points):
+        return True
+    edges = zip(points, points[1:] + points[:1])
+    return grow > 0 and min(segment_distance(x, y, a, b) for a, b in edges) <= grow
+
+
+def rounded_square(size, inset, radius):
+    lo, hi = inset, size - inset
+
+    def inside(x, y):
+        cx = min(max(x, lo + radius), hi - radius)
+        cy = min(max(y, lo + radius), hi - radius)
+        return lo <= x <= hi and lo <= y <= hi and math.hypot(x - cx, y - cy) <= radius
+
+    return inside
+
+
+def reset_arrow(cx, cy, r, face, edge, head_len, head_half, a0=0.0, a1=245.0):
+    """lreset's arrow as two shapes, (outline, face): an arc around (cx, cy)
+    from angle a0 clockwise to a1 (degrees, y down) with a round tail at a1,
+    and at a0 a head pointing back along the arc, the way a reset turns."""
+
+    def at(deg):
+        t = math.radians(deg)
+        return (cx + r * math.cos(t), cy + r * math.sin(t))
+
+    t = math.radians(a0)
+    forward = (math.sin(t), -math.cos(t))
+    across = (math.cos(t), math.sin(t))
+    bx, by = at(a0)
+    head = [
+        (bx + forward[0] * head_len, by + forward[1] * head_len),
+        (bx + across[0] * head_half, by + across[1] * head_half),
+        (bx - across[0] * head_half, by - across[1] * head_half),
+    ]
+    tail = at(a1)
+
+    def band(x, y, half):
+        angle = math.degrees(math.atan2(y - cy, x - cx))
+        while angle < a0:
+            angle += 360
+        while angle >= a0 + 360:
+            angle -= 360
+        if angle <= a1 and abs(math.hypot(x - cx, y - cy) - r) <= half:
+            return True
+        return math.hypot(x - tail[0], y - tail[1]) <= half
+
+    def outline(x, y):
+        return band(x, y, face + edge) or near_polygon(x, y, head, edge)
+
+    def inside(x, y):
+        return band(x, y, face) or inside_polygon(x, y, head)
+
+    return outline, inside
+
+
+def rasterise(size, layers, crisp):
+    """RGBA bytes of `layers`, (colour, shape) from the bottom up, where a
+    shape tells whether a point lies inside it."""
+    n = 4
+    out = bytearray()
+    for y in range(size):
+        for x in range(size):
+            counts = {}
+            for j in range(n):
+                for i in range(n):
+                    px, py = x + (i + 0.5) / n, y + (j + 0.5) / n
+                    colour = None
+                    for c, shape in layers:
+                        if shape(px, py):
+                            colour = c
+                    counts[colour] = counts.get(colour, 0) + 1
+            if crisp:
+                # Ties go to the upper layer, so a thin stroke is not lost.
+                order = [None] + [c for c, _ in layers]
+                top = max(counts, key=lambda c: (counts[c], order.index(c)))
+                out += bytes(top) + b"\xff" if top is not None else b"\0\0\0\0"
+                continue
+            opaque = n * n - counts.get(None, 0)
+            if opaque == 0:
+                out += b"\0\0\0\0"
+                continue
+            mix = [
+                round(sum(c[k] * k_n for c, k_n in counts.items() if c is not None) / opaque)
+                for k in range(3)
+            ]
+            out += bytes(mix) + bytes((round(255 * opaque / (n * n)),))
+    return bytes(out)
+
+
+# The two smallest sizes of lreset's icon and the smallest of lyrano-reg's,
+# drawn pixel by pixel: at 16 and 24 pixels no outline drawn from shapes
+# keeps the arrowhead a head. One letter a pixel: . transparent, r rim,
+# v tile, B blue, Y yellow, l title bar, k screen.
+GRID_COLOURS = {"r": RIM, "v": TILE, "B": BLUE, "Y": YELLOW, "l": VIOLET_LIGHT, "k": CONSOLE}
+GRIDS = {
+    ("lreset", 16): """
+.vvvvvvvvvvvvvv.
+vvvvvvvvvvvvvvvv
+vvvvvvvvvvvvvvvv
+vvvvBBBvvvvBBvvv
+vvvBYYBvvvBYYBvv
+vvBYYYBvvBYYYYBv
+vBYYYBvvBYYYYYYB
+vBYYBvvvBBBYYBBB
+vBYYBvvvvvBYYBvv
+vBYYBvvvvvBYYBvv
+vBYYYBvvvBYYYBvv
+vvBYYYBBBYYYBvvv
+vvvBYYYYYYYBvvvv
+vvvvBBYYYBBvvvvv
+vvvvvvBBBvvvvvvv
+.vvvvvvvvvvvvvv.
+""",
+    ("lreset", 24): """
+..rrrrrrrrrrrrrrrrrrrr..
+.rvvvvvvvvvvvvvvvvvvvvr.
+rvvvvvvvvvvvvvvvvvvvvvvr
+rvvvvvvvvvvvvvvvvvvvvvvr
+rvvvvvvvBBBvvvvvvvvvvvvr
+rvvvvvBBYYYBvvvvvvvvvvvr
+rvvvvBYYYYYBvvvvvBvvvvvr
+rvvvBYYYYYBvvvvvBYBvvvvr
+rvvBYYYYBBvvvvvBYYYBvvvr
+rvvBYYYBBvvvvvBYYYYYBvvr
+rvBYYYYBvvvvvBYYYYYYYBvr
+rvBYYYBvvvvvBYYYYYYYYYBr
+rvBYYYBvvvvvBBBBYYYBBBBr
+rvBYYYBvvvvvvvvBYYYBvvvr
+rvBYYYYBvvvvvvBYYYYBvvvr
+rvvBYYYBBvvvvBBYYYBvvvvr
+rvvBYYYYYBBBBYYYYYBvvvvr
+rvvvBYYYYYYYYYYYYBvvvvvr
+rvvvvBYYYYYYYYYYBvvvvvvr
+rvvvvvBBYYYYYYBBvvvvvvvr
+rvvvvvvvBBBBBBvvvvvvvvvr
+rvvvvvvvvvvvvvvvvvvvvvvr
+.rvvvvvvvvvvvvvvvvvvvvr.
+..rrrrrrrrrrrrrrrrrrrr..
+""",
+    ("lyrano-reg", 16): """
+.rrrrrrrrrrrrrr.
+rllllllllllllllr
+rllllllllrlrlrlr
+rllllllllllllllr
+rkkkkkkkkkkkkkkr
+rkkkkkkkkkkkkkkr
+rkYYkkkkkkkkkkkr
+rkkYYkkkkkkkkkkr
+rkkkYYkkkkkkkkkr
+rkkkkYYkkkkkkkkr
+rkkkYYkkkkkkkkkr
+rkkYYkkkkkkkkkkr
+rkYYkkkYYYYYkkkr
+rkkkkkkkkkkkkkkr
+rkkkkkkkkkkkkkkr
+.rrrrrrrrrrrrrr.
+""",
+}
+
+
+def grid_rgba(name, size):
+    rows = GRIDS[(name, size)].split()
+    assert len(rows) == size and all(len(row) == size for row in rows), (name, size)
+    return b"".join(
+        b"\0\0\0\0" if ch == "." else bytes(GRID_COLOURS[ch]) + b"\xff"
+        for row in rows
+        for ch in row
+    )
+
+
+# 32 pixels leave room for the arrow drawn from its shapes: the tile's corner
+# radius, and the arrow's centre, radius, face and outline half-widths and head.
+SMALL_LRESET = {
+    32: (4.5, dict(cx=15.0, cy=16.5, r=8.0, face=2.0, edge=1.0, head_len=6.5, head_half=6.0)),
+}
+
+
+def small_lreset_rgba(size):
+    radius, arrow = SMALL_LRESET[size]
+    outline, face = reset_arrow(**arrow)
+    layers = [
+        (RIM, rounded_square(size, 0, radius)),
+        (TILE, rounded_square(size, 1, radius - 1)),
+        (BLUE, outline),
+        (YELLOW, face),
+    ]
+    return rasterise(size, layers, crisp=True)
+
+
+def console_layers(size):
+    """lyrano-reg's icon: a console window (a violet title bar over a dark
+    screen) holding a prompt, a yellow chevron outlined in blue, and a
+    cursor. Measured in 32nds of the icon, then snapped to whole pixels
+    for the small sizes."""
+    u = size / 32
+
+    def snap(v):
+        return round(v * u) if size <= 32 else v * u
+
+    radius = max(1.5, 3 * u)
+    frame = rounded_square(size, 0, radius)
+    screen_top = snap(8)
+    inset = max(1, snap(2))
+
+    def screen(x, y):
+        return inset <= x <= size - inset and screen_top <= y <= size - inset
+
+    def bar_dots(x, y):
+        # Three dots at the title bar's right end, the window's buttons.
+        dot = max(1, snap(2))
+        top = (screen_top - dot) / 2
+        if size <= 32:
+            top = round(top)
+        if not top <= y <= top + dot:
+            return False
+        right = size - inset - snap(2)
+        return any(right - k * 2 * dot - dot <= x <= right - k * 2 * dot for k in range(3))
+
+    # The chevron, >, with its point at mid-height of the screen.
+    mid = (screen_top + size - inset) / 2
+    half = snap(7)
+    left = snap(6)
+    depth = snap(7)
+    thick = max(1.5, 2.6 * u)
+    chevron = [
+        (left, mid - half),
+        (left + thick, mid - half),
+        (left + depth + thick, mid),
+        (left + thick, mid + half),
+        (left, mid + half),
+        (left + depth, mid),
+    ]
+    edge = max(1.0, 1.2 * u)
+    cursor_left = left + depth + thick + snap(3)
+    cursor = [
+        (cursor_left, mid + half - thick),
+        (cursor_left + snap(9), mid + half - thick),
+        (cursor_left + snap(9), mid + half),
+        (cursor_left, mid + half),
+    ]
+    return [
+        (RIM, frame),
+        (VIOLET_LIGHT, rounded_square(size, max(1, snap(1)), radius - 1)),
+        (CONSOLE, screen),
+        (RIM, bar_dots),
+        (BLUE, lambda x, y: near_polygon(x, y, chevron, edge) or near_polygon(x, y, cursor, edge)),
+        (YELLOW, lambda x, y: inside_polygon(x, y, chevron) or inside_polygon(x, y, cursor)),
+    ]
+
+
+def lyrano_reg_rgba(size):
+    if ("lyrano-reg", size) in GRIDS:
+        return grid_rgba("lyrano-reg", size)
+    return rasterise(size, console_layers(size), crisp=size <= 32)
+
+
+def png_of_rgba(rgba, size):
+    return convert(
+        "-size", "%dx%d" % (size, size), "-depth", 8, "rgba:-", *PNG_OUT, "PNG32:-", data=rgba
+    )
+
+
+def dib_image(rgba, size):
+    """A 32-bit icon image: BGRA rows bottom-up, then the 1-bit mask (set
+    where the pixel is transparent) that code without alpha reads."""
     and_stride = ((size + 31) // 32) * 4
     xor = bytearray()
     andm = bytearray()
-    for y in reversed(range(size)):  # bottom-up rows
-        row = bytearray(xor_stride)
+    for y in reversed(range(size)):
         bits = bytearray(and_stride)
         for x in range(size):
-            i = y * size + x
-            if bpp == 8:
-                row[x] = idx[i]
-            else:
-                row[x // 2] |= idx[i] << (4 if x % 2 == 0 else 0)
-            if mask[i]:
+            r, g, b, a = rgba[4 * (y * size + x) : 4 * (y * size + x) + 4]
+            xor += bytes((b, g, r, a))
+            if a < 128:
                 bits[x // 8] |= 0x80 >> (x % 8)
-        xor += row
         andm += bits
     header = struct.pack(
-        "<IiiHHIIiiII", 40, size, 2 * size, 1, bpp, 0, len(xor) + len(andm), 0, 0, 1 << bpp, 0
+        "<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(xor) + len(andm), 0, 0, 0, 0
     )
-    quads = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    return header + quads + bytes(xor) + bytes(andm)
+    return header + bytes(xor) + bytes(andm)
 
 
-def write_ico(path, src):
-    size = 32
-    rgba = icon_rgba(src, size)
-    images = [(4, ico_image(rgba, size, 4)), (8, ico_image(rgba, size, 8))]
+ICO_SIZES = (16, 24, 32, 48, 256)
+
+
+def write_ico(path, rgba_of):
+    """An ICO of the sizes in ICO_SIZES, smallest first; rgba_of(size) draws
+    one. 256 goes in as a PNG, the others as 32-bit images."""
+    images = []
+    for size in ICO_SIZES:
+        rgba = rgba_of(size)
+        assert len(rgba) == size * size * 4
+        images.append((size, png_of_rgba(rgba, size) if size == 256 else dib_image(rgba, size)))
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
-    for bpp, data in images:
-        count = (1 << bpp) if bpp < 8 else 0
-        out += struct.pack("<BBBBHHII", size, size, count, 0, 1, bpp, len(data), offset)
+    for size, data in images:
+        side = size % 256  # 0 stands for 256
+        out += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     for _, data in images:
         out += data
     path.write_bytes(bytes(out))
+
+
+def lreset_rgba(size):
+    if ("lreset", size) in GRIDS:
+        return grid_rgba("lreset", size)
+    if size in SMALL_LRESET:
+        return small_lreset_rgba(size)
+    return icon_rgba(HERE / "lreset.png", size)
 
 
 # ------------------------------------------------------------------- main
@@ -424,7 +699,8 @@ def main():
                 HERE / "lreset.png", "-filter", "Lanczos", "-resize", "%dx%d" % (n, n),
                 *PNG_OUT, "PNG32:%s" % out,
             )  # fmt: skip
-        write_ico(HERE / "lreset.ico", HERE / "lreset.png")
+        write_ico(HERE / "lreset.ico", lreset_rgba)
+        write_ico(HERE / "lyrano-reg.ico", lyrano_reg_rgba)
 
 
 if __name__ == "__main__":

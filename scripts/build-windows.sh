@@ -7,9 +7,11 @@
 # Wine in a throwaway prefix inside the build folder, on a virtual display (Xvfb) with a window
 # manager, and measures lreset.exe's start-up beside a bare Win32 window; 32-bit code cannot run
 # here, so the i686 tests are built and checked, not run. Then packs both programs with a short
-# README, one ZIP per architecture (cpack -G ZIP), into BUILD_DIR. Fails when a program is not
-# what Windows expects, the prefix or the display cannot be set up, a test fails, no test ran,
-# a benchmark probe fails, or a package lacks a file.
+# README and the licences, one ZIP per architecture (cpack -G ZIP), and makes an MSI per
+# architecture, into BUILD_DIR; the x86_64 one is installed, upgraded and removed in the same
+# prefix. Fails when a program is not what Windows expects, the prefix or the display cannot be
+# set up, a test fails, no test ran, a benchmark probe fails, a package lacks a file, or the MSI
+# misbehaves.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
 source "$(dirname "$0")/stop-wineserver.sh"
@@ -120,6 +122,8 @@ timeout 120 wine cmd /c exit 0 >/dev/null 2>&1
 echo "== the tests, under Wine =="
 echo "(the i686 tests are built and checked above, not run: this machine cannot run 32-bit code)"
 ctest --test-dir "$win64" --output-on-failure --timeout 600 --no-tests=error
+# Reading the resources back runs nothing of the program: the 32-bit ones are read too.
+ctest --test-dir "$build/i686" --output-on-failure -R '^win32[.]program_resources$' --no-tests=error
 
 # Figures only: a probe that fails to start or report fails the run, a slow one does not.
 echo "== start-up of lreset.exe beside a bare Win32 window, under Wine =="
@@ -133,7 +137,7 @@ for arch in "${arches[@]}"; do
     package=$(find "$build" -maxdepth 1 -name "$name" -print -quit)
     [[ -n $package ]] || { echo "cpack made no $name in $build" >&2; exit 1; }
     listing=$(cmake -E tar tf "$package")
-    for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt; do
+    for wanted in bin/lreset.exe bin/lyrano-reg.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
         grep -q -- "/$wanted\$" <<<"$listing" || { echo "$package lacks $wanted" >&2; exit 1; }
     done
     echo "$package:"
@@ -152,3 +156,21 @@ for arch in "${arches[@]}"; do
     echo "== the $arch package's README"
     ./packaging/windows/check-readme.sh "$package"
 done
+
+echo "== the MSIs; the x86_64 one installed, upgraded and removed under Wine =="
+rm -f "$build"/lreset-*-x64.msi "$build"/lreset-*-x86.msi
+./packaging/windows/check-msi.sh "$win64" x64
+said=$(./scripts/windows-msi.sh "$build/i686" x86)
+for msi in "$win64"/lreset-*-x64.msi "${said##*$'\n'}"; do
+    [[ -s $msi ]] || { echo "no MSI at $msi" >&2; exit 1; }
+    mv -- "$msi" "$build/"
+done
+# The 32-bit package cannot be installed here either: its platform and files are read instead.
+msi32=$(find "$build" -maxdepth 1 -name 'lreset-*-x86.msi' -print -quit)
+template=$(msiinfo suminfo "$msi32" | sed -n 's/^Template: //p')
+[[ $template == Intel\;* ]] || { echo "$msi32 is for [$template], not Intel (32-bit)" >&2; exit 1; }
+files=$(msiinfo export "$msi32" File)
+for wanted in lreset.exe lyrano-reg.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+    grep -q -- "$wanted" <<<"$files" || { echo "$msi32 lacks $wanted" >&2; exit 1; }
+done
+ls -l "$build"/lreset-*.msi "$build"/lreset-*.zip
