@@ -1,8 +1,13 @@
 # SPDX-License-Identifier: MIT
-# lreset_install_manual(PAGE): installs the roff manual page PAGE (beside the calling
-# CMakeLists.txt, named like "lreset.1") compressed, as Debian's policy asks; man reads it as it
-# is everywhere else.
+# lreset_install_manual(PAGE [COMPONENT NAME]): installs the roff manual page PAGE (beside the
+# calling CMakeLists.txt, named like "lreset.1") compressed, as Debian's policy asks; man reads
+# it as it is everywhere else. It goes with the install component NAME, by default the default
+# one, so that a page travels with its program.
 function(lreset_install_manual page)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPONENT" "")
+    if(NOT arg_COMPONENT)
+        set(arg_COMPONENT ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME})
+    endif()
     get_filename_component(name ${page} NAME)
     string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${name})
     add_custom_command(OUTPUT ${name}.gz
@@ -11,5 +16,6 @@ function(lreset_install_manual page)
         DEPENDS ${page} VERBATIM)
     string(REPLACE "." "_" target manual_${name})
     add_custom_target(${target} ALL DEPENDS ${name}.gz)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+            COMPONENT ${arg_COMPONENT})
 endfunction()

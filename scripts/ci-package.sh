@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# CI: the Debian packages, checked as a distribution and a desktop would check them.
+# CI: the Debian packages, built as Debian builds them and checked as a distribution and a
+# desktop would check them.
 #   scripts/ci-package.sh BUILD_DIR
-# Builds BUILD_DIR for /usr with Debian's hardening flags, makes lreset_<version>_amd64.deb and
-# lreset-designer-plugin_<version>_amd64.deb with cpack, and checks that lintian finds no
-# error, that the desktop entry, the AppStream entry and the manuals have nothing to warn of,
-# and that dpkg would install them. Then it unpacks lreset's package into a throwaway root and
-# runs lreset from there under Xvfb and openbox, on a hive whose Lyro is restricted: the window
-# appears with its frame centred on the screen within 2 px and does not move once shown, a
-# Return and a Space right after start-up do not end lreset, and closing the window ends it
-# with 0. Without a display lreset ends with 0 and one line on standard error.
+# Copies the tracked sources to BUILD_DIR/packages/lreset and runs dpkg-buildpackage there, which
+# leaves the source package and lreset, lyrano-reg, lreset-designer-plugin and
+# liblreset-gauge-dev (with their -dbgsym) in BUILD_DIR/packages. Then: lintian --pedantic finds
+# no error, warning or pedantic tag in any of them; lyrano-reg's dependencies, followed to the
+# end, hold no Qt; the packages install with apt-get (as root: CI runs as root) and are purged
+# on every way out; the installed desktop entry, AppStream entry and manuals have nothing to warn
+# of; a program built outside the tree against liblreset-gauge-dev, from a Qt Designer form with
+# a gauge on it, gets the form's values and paints. Then the installed lreset runs under Xvfb
+# and openbox, on a hive whose Lyro is restricted: the window appears with its frame centred on
+# the screen within 2 px and does not move once shown, a Return and a Space right after start-up
+# do not end lreset, and closing the window ends it with 0. Without a display lreset ends with 0
+# and one line on standard error.
 # BUILD_DIR/packages keeps the packages, lintian's report and a screenshot.
 set -euo pipefail
 build=${1:?usage: scripts/ci-package.sh BUILD_DIR}
@@ -18,76 +23,129 @@ source scripts/stop-process.sh
 ./scripts/deps.sh
 ./scripts/deps-package.sh
 build=$(realpath -m "$build")
-
-# Debian's hardening flags, given as cache values so that they hold in a build folder that
-# already exists too.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow
-cppflags=$(dpkg-buildflags --get CPPFLAGS)
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBUILD_TESTING=OFF -DLRESET_BUILD_BENCH=OFF -DLRESET_WERROR=ON \
-    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
-    -DCMAKE_SHARED_LINKER_FLAGS="$ldflags"
-cmake --build "$build" -j"$(nproc)"
-
 out=$build/packages
+packages=(lyrano-reg lreset lreset-designer-plugin liblreset-gauge-dev)
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+
+fail() {
+    echo "ci-package: $*" >&2
+    exit 1
+}
+
+echo "== dpkg-buildpackage on a copy of the tracked sources =="
+# dpkg-buildpackage writes beside the source folder, and the tree may hold build folders and
+# files that are not the project's: the copy is the tracked files (and new ones not ignored).
 rm -rf "$out"
-(cd "$build" && cpack -G DEB -B "$out")
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb=$out/lreset_${version}_amd64.deb
-plugin=$out/lreset-designer-plugin_${version}_amd64.deb
-ls -l "$deb" "$plugin"
-dpkg-deb --info "$deb"
+mkdir -p "$out/lreset"
+git ls-files -z -co --exclude-standard >"$build/sources.list"
+tar --null -T "$build/sources.list" -cf - | tar -xf - -C "$out/lreset"
+version=$(cd "$out/lreset" && dpkg-parsechangelog -S Version)
+(cd "$out/lreset" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc) \
+    >"$out/build.log" 2>&1 || { tail -n 60 "$out/build.log"; fail "dpkg-buildpackage failed"; }
+debs=()
+for package in "${packages[@]}"; do
+    debs+=("$out/${package}_${version}_amd64.deb")
+done
+ls -l "${debs[@]}" "$out/lreset_${version}.dsc"
+for deb in "${debs[@]}"; do
+    dpkg-deb --info "$deb"
+done
 
-echo "== lintian =="
-lintian --fail-on error --display-info --tag-display-limit 0 "$deb" "$plugin" \
-    >"$out/lintian.txt" 2>&1 || { cat "$out/lintian.txt"; exit 1; }
+echo "== lintian --pedantic on the source and every binary package =="
+# Info tags are shown and let through; README's section Install names the ones there are.
+status=0
+lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning,pedantic \
+    "$out/lreset_${version}_amd64.changes" >"$out/lintian.txt" 2>&1 || status=$?
 cat "$out/lintian.txt"
-echo "lintian: no errors"
+((status == 0)) || fail "lintian found errors, warnings or pedantic tags (status $status)"
+echo "lintian: no error, warning or pedantic tag"
 
-echo "== dpkg would install both packages here =="
-dpkg --no-act --install "$deb" "$plugin"
+echo "== lyrano-reg alone pulls no Qt =="
+tool=$out/lyrano-reg_${version}_amd64.deb
+depends=$(dpkg-deb -f "$tool" Depends) || fail "dpkg-deb could not read lyrano-reg's Depends"
+echo "lyrano-reg Depends: $depends"
+# The package names of Depends, alternatives included, versions dropped.
+names=$(sed -e 's/([^)]*)//g' -e 's/[,|]/\n/g' <<<"$depends" | tr -d ' ' | sed '/^$/d')
+# Everything they depend on in turn, to the end: a machine that has Qt already (this one does,
+# to build) would hide a Qt dependency from apt-get's list of what it would install.
+# shellcheck disable=SC2086
+closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances $names) || fail "apt-cache depends failed"
+status=0
+qt=$(grep -E '^(lib)?qt6' <<<"$closure") || status=$?
+((status != 0)) || fail "lyrano-reg depends, directly or not, on Qt: $(tr '\n' ' ' <<<"$qt")"
+((status == 1)) || fail "grep failed on lyrano-reg's dependencies"
+echo "lyrano-reg's dependencies, followed to the end, hold no Qt package"
+simulated=$("${sudo_cmd[@]}" apt-get install --simulate "$tool") ||
+    fail "apt-get could not plan lyrano-reg's install: $simulated"
+grep '^Inst' <<<"$simulated" || fail "apt-get would not install lyrano-reg: $simulated"
 
 root=$(mktemp -d)
 xvfb=
 window_manager=
 pid=
 # Clean-up on every way out. It keeps the status the script was leaving with, and fails a run
-# that was passing when a process it started cannot be stopped.
+# that was passing when a process it started cannot be stopped or the packages not purged.
 cleanup() {
-    local status=$? stopped=0
+    local status=$? stopped=0 installed=() package state
     stop "$pid" lreset || stopped=1
     stop "$window_manager" openbox || stopped=1
     stop "$xvfb" Xvfb || stopped=1
     rm -rf "$root"
+    for package in "${packages[@]}"; do
+        # dpkg-query fails for a package dpkg has never heard of: nothing to purge.
+        state=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) || state=""
+        [[ -z $state || $state == *" not-installed" ]] || installed+=("$package")
+    done
+    if ((${#installed[@]})); then
+        echo "== purging ${installed[*]} =="
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y -qq "${installed[@]}" ||
+            stopped=1
+    fi
     ((status != 0 || stopped == 0)) || status=1
     exit "$status"
 }
 trap cleanup EXIT
-dpkg-deb -x "$deb" "$root"
 
-echo "== desktop entry, AppStream entry, manuals =="
-fail() {
-    echo "ci-package: $*" >&2
-    exit 1
-}
-for entry in "$root"/usr/share/applications/*.desktop; do
+echo "== apt-get install: lyrano-reg alone, then the others =="
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "$tool"
+lyrano-reg --version
+others=("${debs[@]:1}")
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${others[@]}"
+dpkg-query -W "${packages[@]}"
+
+echo "== desktop entry, AppStream entry, manuals, as installed =="
+listed=$(dpkg -L "${packages[@]}") || fail "dpkg -L failed"
+entries=$(grep '^/usr/share/applications/.*\.desktop$' <<<"$listed") || fail "no desktop entry"
+for entry in $entries; do
     report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
     [[ -z $report ]] || fail "desktop-file-validate warns: $report"
     echo "desktop-file-validate $(basename "$entry"): clean"
 done
-appstreamcli validate --no-net --strict "$root"/usr/share/metainfo/*.metainfo.xml
-for page in "$root"/usr/share/man/man1/*.1.gz; do
+metainfo=$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' <<<"$listed") || fail "no AppStream entry"
+# shellcheck disable=SC2086
+appstreamcli validate --no-net --strict $metainfo
+pages=$(grep '^/usr/share/man/man1/.*\.1\.gz$' <<<"$listed") || fail "no manual page"
+for page in $pages; do
     report=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
         man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) || fail "man $page failed"
     [[ -z $report ]] || fail "man warns on $(basename "$page"): $report"
     echo "man -l $(basename "$page"): clean"
 done
 
-echo "== lreset from the unpacked package, under Xvfb and openbox =="
-lreset=$root/usr/bin/lreset
+echo "== a form with the gauge, built outside the tree against liblreset-gauge-dev =="
+# A copy of the project's folder, so that nothing of the tree is within reach of its build.
+form_source=$root/gauge-form
+cp -r tests/packaging/gauge-form "$form_source"
+rm -rf "$build/gauge-form"
+cmake -S "$form_source" -B "$build/gauge-form" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror"
+cmake --build "$build/gauge-form"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$root "$build/gauge-form/gauge_form"
+
+echo "== the installed lreset, under Xvfb and openbox =="
+lreset=/usr/bin/lreset
 export XDG_CONFIG_HOME=$root/config XDG_RUNTIME_DIR=$root/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -127,8 +185,8 @@ window_manager_ready() {
 }
 wait_for 100 window_manager_ready || fail "openbox did not start"
 
-"$root/usr/bin/lyrano-reg" check
-"$root/usr/bin/lyrano-reg" restrict '\Software\Lyrano\Lyro'
+lyrano-reg check
+lyrano-reg restrict '\Software\Lyrano\Lyro'
 
 "$lreset" &
 pid=$!
