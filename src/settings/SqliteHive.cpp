@@ -181,10 +181,14 @@ RegStatus SqliteHive::transact(bool write, Body&& body) {
         }
         const RegStatus status = body();
         if (status == RegStatus::kSuccess) {
+            // Read under our write lock: no other commit can come between this and ours, and
+            // ours does not change the number, so it needs no transaction of its own after.
+            const bool alone = write && batches_.empty();
+            const std::int64_t others = alone ? othersVersion() : 0;
             transaction.commit();
-            if (write && batches_.empty()) {
+            if (alone) {
                 // The commit may have folded the log into the file.
-                noteFileState();
+                noteFileState(others);
             }
         }
         return status;
@@ -273,10 +277,11 @@ RegStatus SqliteHive::endBatch(bool commit) {
     RegStatus status = lost ? batchLost_ : RegStatus::kSuccess;
     if (commit && !lost) {
         try {
+            const std::int64_t others = outermost ? othersVersion() : 0;
             query(outermost ? Sql::kCommit : Sql::kRelease).run();
             ++writes_;
             if (outermost) {
-                noteFileState();
+                noteFileState(others);
                 closeIfIdle();
             }
             return RegStatus::kSuccess;

@@ -167,8 +167,11 @@ class SqliteHive : public Hive {
     // Refuses the companions beside the path while another file's connections still use them,
     // and removes those of a file that is gone before a new hive takes its name.
     bool companionsFree();
-    // Remembers the file as our own writes left it, so that any other change is noticed.
-    void noteFileState();
+    // Remembers the file as our own writes left it, so that any other change is noticed;
+    // `others` is SQLite's count of other connections' commits when the caller has it.
+    void noteFileState(std::optional<std::int64_t> others = std::nullopt);
+    // SQLite's count of other connections' commits (PRAGMA data_version), -1 when unreadable.
+    std::int64_t othersVersion();
     // Closes the file if it is to be closed when idle and nothing is open on it.
     void closeIfIdle();
     // Lets go of the statements and the connection as they stand, and tells the other hives of

@@ -197,7 +197,7 @@ void SqliteHive::open() {
     OpenHives::all().publish(this, real_, opened_);
 }
 
-void SqliteHive::noteFileState() {
+void SqliteHive::noteFileState(std::optional<std::int64_t> others) {
     const hivefile::FileIdentity now = hivefile::identityAt(real_);
     if (!now.sameFile(opened_)) {
         // Not our file any more (deleted or replaced under an open batch, say): the next call
@@ -205,11 +205,15 @@ void SqliteHive::noteFileState() {
         return;
     }
     opened_ = now;
+    openedOthers_ = others ? *others : othersVersion();
+}
+
+std::int64_t SqliteHive::othersVersion() {
     try {
         Query q = query(Sql::kOthersVersion);
-        openedOthers_ = q.step() ? q.integer(0) : -1;
+        return q.step() ? q.integer(0) : -1;
     } catch (const SqlFailure&) {
-        openedOthers_ = -1;
+        return -1;
     }
 }
 
