@@ -20,6 +20,7 @@ set -euo pipefail
 build=${1:?usage: scripts/ci-package.sh BUILD_DIR}
 cd "$(dirname "$0")/.."
 source scripts/stop-process.sh
+source scripts/virtual-display.sh
 ./scripts/deps.sh
 ./scripts/deps-package.sh
 build=$(realpath -m "$build")
@@ -150,16 +151,6 @@ export XDG_CONFIG_HOME=$root/config XDG_RUNTIME_DIR=$root/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tenths=$1 i
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 no_display_err=$root/no-display.err
 status=0
@@ -169,21 +160,7 @@ said_lines=$(wc -l <"$no_display_err")
 ((said_lines == 1)) || fail "without a display lreset said: $(cat "$no_display_err")"
 echo "without a display: exit 0, $(cat "$no_display_err")"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" 2>/dev/null &
-xvfb=$!
-wait_for 100 test -s "$root/display" || fail "Xvfb did not start"
-# Assigned before it is exported: export would hide cat's status.
-DISPLAY=:$(cat "$root/display")
-export DISPLAY
-openbox >/dev/null 2>&1 &
-window_manager=$!
-# Each probe reads a command's whole output before matching it, so that the match never cuts
-# the command short, and a command that fails is a failed probe.
-window_manager_ready() {
-    local said
-    said=$(xprop -root _NET_SUPPORTING_WM_CHECK) && [[ $said == *"window id"* ]]
-}
-wait_for 100 window_manager_ready || fail "openbox did not start"
+start_virtual_display "$root" 1024x768x24
 
 lyrano-reg check
 lyrano-reg restrict '\Software\Lyrano\Lyro'

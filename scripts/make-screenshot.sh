@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stop-process.sh
 source scripts/install-missing.sh
+source scripts/virtual-display.sh
 ./scripts/deps.sh
 install_missing xvfb xauth x11-utils xdotool openbox imagemagick
 build=$(realpath -m -- "${1:-build}")
@@ -39,28 +40,7 @@ export XDG_CONFIG_HOME=$root/config XDG_RUNTIME_DIR=$root/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-wait_for() {
-    local tenths=$1 i
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$root/display" 2>/dev/null &
-xvfb=$!
-wait_for 100 test -s "$root/display" || fail "Xvfb did not start"
-# Assigned before it is exported: export would hide cat's status.
-DISPLAY=:$(cat "$root/display")
-export DISPLAY
-openbox >/dev/null 2>&1 &
-window_manager=$!
-window_manager_ready() {
-    local said
-    said=$(xprop -root _NET_SUPPORTING_WM_CHECK) && [[ $said == *"window id"* ]]
-}
-wait_for 100 window_manager_ready || fail "openbox did not start"
+start_virtual_display "$root" 1280x1024x24
 
 QT_SCALE_FACTOR=2 "$build/src/qt/lreset" &
 pid=$!
