@@ -1,27 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "KeyChain.h"
 
+#include "RegName.h"
+
 #include <algorithm>
 
 namespace lreset {
 
-namespace {
-
-std::vector<std::string_view> namesOf(std::string_view path) {
-    std::vector<std::string_view> names;
-    while (!path.empty()) {
-        const std::size_t end = std::min(path.find('\\'), path.size());
-        names.push_back(path.substr(0, end));
-        path.remove_prefix(std::min(end + 1, path.size()));
-    }
-    return names;
-}
-
-}  // namespace
-
 RegStatus KeyChain::reach(std::string_view path, RegAccess access) {
     reached_ = false;
-    const std::vector<std::string_view> names = namesOf(path);
+    std::vector<std::string> names;
+    if (const RegStatus st = splitKeyPath(path, &names); st != RegStatus::kSuccess) {
+        return st;
+    }
     std::size_t shared = 0;
     while (shared < links_.size() && shared < names.size() &&
            links_[shared].name == names[shared]) {
