@@ -259,11 +259,9 @@ RegStatus SqliteHive::endBatch(bool commit) {
     }
     const Batch batch = batches_.back();
     batches_.pop_back();
-    if (batch.readOnly) {
-        forgetRecentRows();
-    }
     const bool outermost = batches_.empty();
     if (batch.readOnly) {
+        forgetRecentRows();
         // Nothing to keep or undo: the end of the outermost one ends its snapshot.
         if (outermost && sqlite3_get_autocommit(db_.get()) == 0) {
             undo(false);
