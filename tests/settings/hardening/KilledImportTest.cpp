@@ -46,7 +46,17 @@ std::string bigImport() {
 // The hive before the import, the text, and what the whole text makes of the hive, made once.
 class KilledImportTest : public ::testing::TestWithParam<int> {
   protected:
-    static void SetUpTestSuite() {
+    // Made by the first case that runs. A failure there fails every case: one in
+    // SetUpTestSuite would only have them reported as skipped, which ctest counts as passed.
+    void SetUp() override {
+        static bool tried = false;
+        if (!tried) {
+            tried = true;
+            prepare();
+        }
+        ASSERT_NE(whole_, nullptr) << "the hives before and after the import were not made";
+    }
+    static void prepare() {
         folder_ = new testing::TempFolder;
         std::ofstream(text(), std::ios::binary) << bigImport();
         std::string oldTree = "Windows Registry Editor Version 5.00\n\n";
@@ -64,8 +74,9 @@ class KilledImportTest : public ::testing::TestWithParam<int> {
         testing::ChildProcess complete(LYRANO_REG,
                                        {"--hive", whole.string(), "import", text().string()});
         ASSERT_EQ(complete.wait(std::chrono::seconds(120)), 0);
-        whole_ = new std::string(exported(whole));
-        ASSERT_NE(*whole_, *before_);
+        const std::string wholeText = exported(whole);
+        ASSERT_NE(wholeText, *before_);
+        whole_ = new std::string(wholeText);
     }
     static void TearDownTestSuite() {
         delete before_;
@@ -81,7 +92,6 @@ class KilledImportTest : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(KilledImportTest, LeavesTheHiveAsItWasOrAsTheWholeTextMakesIt) {
-    ASSERT_NE(whole_, nullptr);
     testing::TempFolder folder;
     const auto hive = folder / "hkcu.sqlite";
     std::filesystem::copy_file(seeded(), hive);
@@ -106,7 +116,6 @@ bool hasCompanions(const std::filesystem::path& hive) {
 }
 
 TEST_F(KilledImportTest, AnImportStoppedBySignalUndoesItselfAndClosesTheHive) {
-    ASSERT_NE(whole_, nullptr);
     int undone = 0;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         for (const int delayMs : {50, 300}) {
@@ -136,7 +145,6 @@ TEST_F(KilledImportTest, AnImportStoppedBySignalUndoesItselfAndClosesTheHive) {
 }
 
 TEST_F(KilledImportTest, AHiveDeletedDuringAnImportLeavesAWorkingNewHive) {
-    ASSERT_NE(whole_, nullptr);
     for (const int delayMs : {20, 200, 600}) {
         SCOPED_TRACE("deleted after " + std::to_string(delayMs) + " ms");
         testing::TempFolder folder;
