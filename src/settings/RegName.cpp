@@ -44,8 +44,18 @@ char32_t upper(char32_t cp) {
 std::optional<std::size_t> utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {
+        // Names are mostly ASCII, and every path of an import passes here: such bytes are
+        // counted without decoding.
+        if (const auto byte = static_cast<unsigned char>(utf8[pos]); byte < 0x80) {
+            if (byte == 0) {
+                return std::nullopt;
+            }
+            ++units;
+            ++pos;
+            continue;
+        }
         const std::optional<char32_t> cp = nextUtf8(utf8, &pos);
-        if (!cp || *cp == 0) {
+        if (!cp) {
             return std::nullopt;
         }
         units += *cp >= 0x10000 ? 2 : 1;
@@ -57,6 +67,12 @@ std::string foldCase(std::string_view utf8) {
     std::string folded;
     folded.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
+        if (const auto byte = static_cast<unsigned char>(utf8[pos]); byte < 0x80) {
+            folded += byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A')
+                                                 : static_cast<char>(byte);
+            ++pos;
+            continue;
+        }
         const std::optional<char32_t> cp = nextUtf8(utf8, &pos);
         if (!cp) {
             // Not reached for names that passed the checks; keep the byte as it is.
@@ -68,8 +84,11 @@ std::string foldCase(std::string_view utf8) {
     return folded;
 }
 
-RegStatus splitKeyPath(std::string_view path, std::vector<std::string>* names) {
-    names->clear();
+namespace {
+
+// Calls `each` with every name of a key path, checked as splitKeyPath says.
+template <class Each>
+RegStatus eachKeyName(std::string_view path, Each&& each) {
     if (!path.empty() && path.front() == '\\') {
         return RegStatus::kBadPathName;
     }
@@ -86,10 +105,26 @@ RegStatus splitKeyPath(std::string_view path, std::vector<std::string>* names) {
         if (!length || *length > kMaxKeyNameLength) {
             return RegStatus::kInvalidParameter;
         }
-        names->emplace_back(name);
+        each(name);
         path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
     }
     return RegStatus::kSuccess;
+}
+
+}  // namespace
+
+RegStatus splitKeyPath(std::string_view path, std::vector<std::string>* names) {
+    names->clear();
+    return eachKeyName(path, [names](std::string_view name) { names->emplace_back(name); });
+}
+
+RegStatus checkKeyPath(std::string_view path, std::size_t* depth) {
+    std::size_t count = 0;
+    const RegStatus status = eachKeyName(path, [&count](std::string_view) { ++count; });
+    if (status == RegStatus::kSuccess && depth) {
+        *depth = count;
+    }
+    return status;
 }
 
 RegStatus checkValueName(std::string_view name) {

@@ -29,6 +29,10 @@ std::string foldCase(std::string_view utf8);
 // An empty path gives no names (the key itself).
 RegStatus splitKeyPath(std::string_view path, std::vector<std::string>* names);
 
+// Checks a key path as splitKeyPath does, without keeping its names; *depth receives how many
+// there are.
+RegStatus checkKeyPath(std::string_view path, std::size_t* depth);
+
 // Checks a value name against the registry's limits: kInvalidParameter when it is not UTF-8
 // or longer than kMaxValueNameLength, else kSuccess.
 RegStatus checkValueName(std::string_view name);

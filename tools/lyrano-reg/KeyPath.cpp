@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "Hive.h"
 #include "RegName.h"
@@ -35,8 +34,8 @@ bool namesOtherRoot(std::string_view root) {
 
 // Checks the part below the root and joins its names again, which drops trailing backslashes.
 KeyPathResult belowRoot(std::string_view rest) {
-    std::vector<std::string> names;
-    switch (splitKeyPath(rest, &names)) {
+    std::size_t depth = 0;
+    switch (checkKeyPath(rest, &depth)) {
         case RegStatus::kSuccess:
             break;
         case RegStatus::kBadPathName:
@@ -49,14 +48,14 @@ KeyPathResult belowRoot(std::string_view rest) {
                      : std::string("key path is not valid text")};
         }
     }
-    if (names.size() > kMaxKeyDepth) {
+    if (depth > kMaxKeyDepth) {
         return {{}, "key path deeper than " + std::to_string(kMaxKeyDepth) + " levels"};
     }
-    KeyPathResult result;
-    for (const std::string& name : names) {
-        result.path = childKeyPath(result.path, name);
+    // The names passed, so the path is already in its one form but for trailing backslashes.
+    while (!rest.empty() && rest.back() == '\\') {
+        rest.remove_suffix(1);
     }
-    return result;
+    return {std::string(rest), {}};
 }
 
 KeyPathResult parseWithRoot(std::string_view text, std::string_view noRootMessage) {
