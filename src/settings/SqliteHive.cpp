@@ -54,14 +54,16 @@ constexpr RegAccess kWriteRights =
 // --- Calls and batches ---
 
 // One call's transaction: begun on construction, rolled back unless committed. Inside a batch it
-// is a savepoint of the batch's transaction (reads need none).
+// is a savepoint of the batch's transaction, for a call that writes with several statements:
+// reads need none, and one statement that fails undoes itself (or SQLite gives up the whole
+// transaction, which the batch then reports).
 class SqliteHive::Transaction {
   public:
-    Transaction(SqliteHive& hive, bool write) : hive_(hive), inBatch_(!hive.batches_.empty()) {
+    Transaction(SqliteHive& hive, Writes writes) : hive_(hive), inBatch_(!hive.batches_.empty()) {
         if (!inBatch_) {
-            hive_.query(write ? Sql::kBeginImmediate : Sql::kBegin).run();
+            hive_.query(writes == Writes::kNone ? Sql::kBegin : Sql::kBeginImmediate).run();
             open_ = true;
-        } else if (write) {
+        } else if (writes == Writes::kSeveral) {
             hive_.query(Sql::kSavepoint).run();
             open_ = true;
         }
@@ -150,6 +152,7 @@ RegStatus SqliteHive::readyForCall() {
 void SqliteHive::undo(bool savepoint) {
     // A failure to undo leaves nothing more to do here; the statements were prepared when the
     // file was opened, so none can fail to prepare now.
+    forgetRecentRows();
     const auto run = [this](Sql which) {
         undoing_ = true;
         try {
@@ -167,7 +170,8 @@ void SqliteHive::undo(bool savepoint) {
 }
 
 template <class Body>
-RegStatus SqliteHive::transact(bool write, Body&& body) {
+RegStatus SqliteHive::transact(Writes writes, Body&& body) {
+    const bool write = writes != Writes::kNone;
     if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
         return ready;
     }
@@ -175,7 +179,7 @@ RegStatus SqliteHive::transact(bool write, Body&& body) {
         return RegStatus::kAccessDenied;
     }
     try {
-        Transaction transaction(*this, write);
+        Transaction transaction(*this, writes);
         if (write) {
             ++writes_;
         }
@@ -210,6 +214,7 @@ RegStatus SqliteHive::beginBatch() {
     if (inReadBatch()) {
         return RegStatus::kAccessDenied;
     }
+    forgetRecentRows();
     try {
         query(batches_.empty() ? Sql::kBeginImmediate : Sql::kSavepoint).run();
         std::int64_t lastId = 0;
@@ -217,7 +222,7 @@ RegStatus SqliteHive::beginBatch() {
             Query q = query(Sql::kLastKeyId);
             lastId = q.step() ? q.integer(0) : 0;
         }
-        batches_.push_back(Batch{lastId, false});
+        batches_.push_back(Batch{lastId, false, {}});
     } catch (const SqlFailure& failure) {
         // A failed begin leaves no transaction or savepoint open.
         if (batches_.empty() && sqlite3_get_autocommit(db_.get()) == 0) {
@@ -235,7 +240,7 @@ RegStatus SqliteHive::beginReadBatch() {
     forgetRecentRows();
     if (!batches_.empty()) {
         // Inside another batch the reads already see one state of the hive.
-        batches_.push_back(Batch{batches_.back().lastId, true});
+        batches_.push_back(Batch{batches_.back().lastId, true, {}});
         return RegStatus::kSuccess;
     }
     try {
@@ -243,7 +248,7 @@ RegStatus SqliteHive::beginReadBatch() {
         // SQLite takes its snapshot at the first read, not at BEGIN: read now.
         Query q = query(Sql::kLastKeyId);
         const std::int64_t lastId = q.step() ? q.integer(0) : 0;
-        batches_.push_back(Batch{lastId, true});
+        batches_.push_back(Batch{lastId, true, {}});
     } catch (const SqlFailure& failure) {
         if (sqlite3_get_autocommit(db_.get()) == 0) {
             undo(false);
@@ -257,11 +262,11 @@ RegStatus SqliteHive::endBatch(bool commit) {
     if (batches_.empty() || !db_) {
         return RegStatus::kInvalidParameter;
     }
-    const Batch batch = batches_.back();
+    Batch batch = std::move(batches_.back());
     batches_.pop_back();
     const bool outermost = batches_.empty();
+    forgetRecentRows();
     if (batch.readOnly) {
-        forgetRecentRows();
         // Nothing to keep or undo: the end of the outermost one ends its snapshot.
         if (outermost && sqlite3_get_autocommit(db_.get()) == 0) {
             undo(false);
@@ -275,6 +280,13 @@ RegStatus SqliteHive::endBatch(bool commit) {
     RegStatus status = lost ? batchLost_ : RegStatus::kSuccess;
     if (commit && !lost) {
         try {
+            if (outermost) {
+                countMadeKeys(batch);
+            } else {
+                for (const auto& [parent, made] : batch.uncounted) {
+                    batches_.back().uncounted[parent] += made;
+                }
+            }
             const std::int64_t others = outermost ? othersVersion() : 0;
             query(outermost ? Sql::kCommit : Sql::kRelease).run();
             ++writes_;
@@ -392,15 +404,14 @@ HiveValue SqliteHive::valueOf(const Query& row) {
 }
 
 std::optional<SqliteHive::KeyRow> SqliteHive::keyRow(std::int64_t id) {
-    // A read batch sees one state of the file and cannot change it, so a key's row read in it
-    // holds until it ends. A walk asks for the same few rows again and again (the parent for
-    // each of its children, a key for each of its listings): the last few are kept.
-    const bool reading = inReadBatch();
-    if (reading) {
-        for (std::size_t i = 0; i < recentRowCount_; ++i) {
-            if (recentRows_[i].id == id) {
-                return recentRows_[i];
-            }
+    // Inside a batch no other program changes the file: a read batch sees one state of it, and
+    // a batch that writes holds the write lock, its own changes kept up to date here. A walk
+    // asks for the same few rows again and again (the parent for each of its children, a key
+    // for each of its listings, the key just made for the one below it): the last few are kept.
+    const bool keep = !batches_.empty();
+    if (keep) {
+        if (const KeyRow* kept = recentRow(id)) {
+            return *kept;
         }
     }
     Query q = query(Sql::kKeyRow);
@@ -408,13 +419,26 @@ std::optional<SqliteHive::KeyRow> SqliteHive::keyRow(std::int64_t id) {
     if (!q.step()) {
         return std::nullopt;
     }
-    const KeyRow row{id, static_cast<RegAccess>(q.integer(0)), q.integer(1)};
-    if (reading) {
-        recentRows_[nextRecentRow_] = row;
-        nextRecentRow_ = (nextRecentRow_ + 1) % recentRows_.size();
-        recentRowCount_ = std::min(recentRowCount_ + 1, recentRows_.size());
+    const KeyRow row{id, static_cast<RegAccess>(q.integer(0)), q.integer(1) + uncountedSubkeys(id)};
+    if (keep) {
+        rememberRow(row);
     }
     return row;
+}
+
+SqliteHive::KeyRow* SqliteHive::recentRow(std::int64_t id) {
+    for (std::size_t i = 0; i < recentRowCount_; ++i) {
+        if (recentRows_[i].id == id) {
+            return &recentRows_[i];
+        }
+    }
+    return nullptr;
+}
+
+void SqliteHive::rememberRow(const KeyRow& row) {
+    recentRows_[nextRecentRow_] = row;
+    nextRecentRow_ = (nextRecentRow_ + 1) % recentRows_.size();
+    recentRowCount_ = std::min(recentRowCount_ + 1, recentRows_.size());
 }
 
 void SqliteHive::forgetRecentRows() {
@@ -422,10 +446,10 @@ void SqliteHive::forgetRecentRows() {
     nextRecentRow_ = 0;
 }
 
-std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std::string_view name,
+std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std::string_view fold,
                                                        std::string* stored) {
     Query q = query(Sql::kFindChild);
-    q.bind(1, parent).bind(2, std::string_view(foldCase(name)));
+    q.bind(1, parent).bind(2, fold);
     if (!q.step()) {
         return std::nullopt;
     }
@@ -446,7 +470,7 @@ RegStatus SqliteHive::walk(std::int64_t from, const std::vector<std::string>& na
     std::int64_t above = 0;
     for (const auto& name : names) {
         above = row->id;
-        row = childRow(row->id, name);
+        row = childRow(row->id, foldCase(name));
         if (!row) {
             return RegStatus::kNotFound;
         }
@@ -465,15 +489,40 @@ RegStatus SqliteHive::resolve(HiveKey parent, std::string_view subKey, OpenHandl
     }
     return splitKeyPath(subKey, names);
 }
-std::int64_t SqliteHive::insertKey(std::int64_t parent, const std::string& name) {
-    query(Sql::kInsertKey)
-        .bind(1, parent)
-        .bind(2, std::string_view(name))
-        .bind(3, std::string_view(foldCase(name)))
-        .run();
+std::int64_t SqliteHive::insertKey(std::int64_t parent, std::string_view name,
+                                   std::string_view fold) {
+    query(Sql::kInsertKey).bind(1, parent).bind(2, name).bind(3, fold).run();
     const std::int64_t id = sqlite3_last_insert_rowid(db_.get());
-    query(Sql::kCountSubkey).bind(1, parent).bind(2, std::int64_t{1}).run();
+    if (batches_.empty()) {
+        query(Sql::kCountSubkey).bind(1, parent).bind(2, std::int64_t{1}).run();
+        return id;
+    }
+    madeUnder_.push_back(parent);
+    if (KeyRow* above = recentRow(parent)) {
+        ++above->subkeys;
+    }
+    rememberRow(KeyRow{id, kKeyAllAccess, 0});
     return id;
+}
+
+std::int64_t SqliteHive::uncountedSubkeys(std::int64_t id) const {
+    std::int64_t made = 0;
+    for (const Batch& batch : batches_) {
+        if (const auto it = batch.uncounted.find(id); it != batch.uncounted.end()) {
+            made += it->second;
+        }
+    }
+    return made;
+}
+
+void SqliteHive::countMadeKeys(const Batch& batch) {
+    // In id order, so that the rows are visited as the table holds them.
+    std::vector<std::pair<std::int64_t, std::int64_t>> counts(batch.uncounted.begin(),
+                                                              batch.uncounted.end());
+    std::sort(counts.begin(), counts.end());
+    for (const auto& [parent, made] : counts) {
+        query(Sql::kCountSubkey).bind(1, parent).bind(2, made).run();
+    }
 }
 
 // --- The calls of Hive ---
@@ -489,7 +538,7 @@ RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess
         return st;
     }
     KeyRow key{};
-    const RegStatus status = transact(false, [&] {
+    const RegStatus status = transact(Writes::kNone, [&] {
         if (auto st = walk(base.keyId, names, &key, nullptr); st != RegStatus::kSuccess) {
             return st;
         }
@@ -524,14 +573,28 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
     }
     KeyRow key{};
     bool isNew = false;
-    const RegStatus status = transact(true, [&]() -> RegStatus {
+    // In a batch, making one key is one statement (its parent is counted when the batch is
+    // kept); a path of several may make several.
+    const Writes writes =
+        inWriteBatch() && names.size() == 1 ? Writes::kOneStatement : Writes::kSeveral;
+    const RegStatus status = transact(writes, [&]() -> RegStatus {
+        madeUnder_.clear();
         auto row = keyRow(base.keyId);
         if (!row) {
             return RegStatus::kKeyDeleted;
         }
+        // Whether row->subkeys is known: childRow does not read it.
+        bool counted = true;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (auto child = childRow(row->id, names[i])) {
+            const std::string fold = foldCase(names[i]);
+            // A key with no subkeys has none to look up, as a key just made.
+            std::optional<KeyRow> child;
+            if (!counted || row->subkeys > 0) {
+                child = childRow(row->id, fold);
+            }
+            if (child) {
                 row = child;
+                counted = false;
                 continue;
             }
             // Creating a key is the parent's business: it must let keys be made below it, and
@@ -543,12 +606,18 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
             if (base.depth + names.size() > kMaxKeyDepth) {
                 return RegStatus::kInvalidParameter;
             }
-            row = KeyRow{insertKey(row->id, names[i]), kKeyAllAccess, 0};
+            row = KeyRow{insertKey(row->id, names[i], fold), kKeyAllAccess, 0};
+            counted = true;
             isNew = i + 1 == names.size();
         }
         key = *row;
         return checkGranted(key.rights, access);
     });
+    if (status == RegStatus::kSuccess && !batches_.empty()) {
+        for (const std::int64_t above : madeUnder_) {
+            ++batches_.back().uncounted[above];
+        }
+    }
     if (status == RegStatus::kSuccess) {
         *result = newHandle(key.id, access, base.depth + names.size());
         if (created) {
@@ -575,7 +644,7 @@ RegStatus SqliteHive::queryInfoKey(HiveKey key, HiveKeyInfo* info) {
         return st;
     }
     HiveKeyInfo found{};
-    const RegStatus status = transact(false, [&] {
+    const RegStatus status = transact(Writes::kNone, [&] {
         const auto row = keyRow(handle.keyId);
         if (!row) {
             return RegStatus::kKeyDeleted;
@@ -610,7 +679,7 @@ RegStatus SqliteHive::enumKey(HiveKey key, std::uint32_t index, std::size_t capa
         return st;
     }
     std::string found;
-    const RegStatus status = transact(false, [&] {
+    const RegStatus status = transact(Writes::kNone, [&] {
         const auto row = keyRow(handle.keyId);
         if (!row) {
             return RegStatus::kKeyDeleted;
@@ -656,7 +725,7 @@ RegStatus SqliteHive::deleteKey(HiveKey parent, std::string_view subKey) {
     if (auto st = resolve(parent, subKey, &base, &names); st != RegStatus::kSuccess) {
         return st;
     }
-    return transact(true, [&] {
+    return transact(Writes::kSeveral, [&] {
         KeyRow key{};
         std::int64_t above = 0;
         if (auto st = walk(base.keyId, names, &key, &above); st != RegStatus::kSuccess) {
@@ -676,6 +745,7 @@ RegStatus SqliteHive::deleteKey(HiveKey parent, std::string_view subKey) {
         if (keyRow(key.id)->subkeys > 0) {
             return RegStatus::kAccessDenied;
         }
+        forgetRecentRows();
         query(Sql::kDeleteKeyValues).bind(1, key.id).run();
         query(Sql::kDeleteKey).bind(1, key.id).run();
         query(Sql::kCountSubkey).bind(1, above).bind(2, std::int64_t{-1}).run();
@@ -699,7 +769,7 @@ RegStatus SqliteHive::setValue(HiveKey key, std::string_view name, std::uint32_t
         return RegStatus::kAccessDenied;
     }
     const std::string fold = foldCase(name);
-    return transact(true, [&] {
+    return transact(Writes::kOneStatement, [&] {
         if (!keyRow(handle.keyId)) {
             return RegStatus::kKeyDeleted;
         }
@@ -719,7 +789,7 @@ template <class Bind>
 RegStatus SqliteHive::readValue(const OpenHandle& handle, Sql which, Bind&& bind, RegStatus missing,
                                 HiveValue* value) {
     HiveValue found;
-    const RegStatus status = transact(false, [&] {
+    const RegStatus status = transact(Writes::kNone, [&] {
         if (!keyRow(handle.keyId)) {
             return RegStatus::kKeyDeleted;
         }
@@ -758,7 +828,7 @@ RegStatus SqliteHive::enumValue(HiveKey key, std::uint32_t index, HiveValue* val
         return st;
     }
     HiveValue found;
-    const RegStatus status = transact(false, [&] {
+    const RegStatus status = transact(Writes::kNone, [&] {
         if (!keyRow(handle.keyId)) {
             return RegStatus::kKeyDeleted;
         }
@@ -786,7 +856,7 @@ RegStatus SqliteHive::listSubkeys(HiveKey key, std::vector<std::string>* names) 
         return st;
     }
     std::vector<std::string> found;
-    const RegStatus status = transact(false, [&] {
+    const RegStatus status = transact(Writes::kNone, [&] {
         {
             Query q = query(Sql::kChildrenInOrder);
             q.bind(1, handle.keyId);
@@ -810,7 +880,7 @@ RegStatus SqliteHive::listValues(HiveKey key, std::vector<HiveValue>* values) {
         return st;
     }
     std::vector<HiveValue> found;
-    const RegStatus status = transact(false, [&] {
+    const RegStatus status = transact(Writes::kNone, [&] {
         {
             Query q = query(Sql::kValuesWithDataInOrder);
             q.bind(1, handle.keyId);
@@ -841,12 +911,12 @@ RegStatus SqliteHive::storedKeyName(HiveKey parent, std::string_view name, std::
         return RegStatus::kInvalidParameter;
     }
     std::string found;
-    const RegStatus status = transact(false, [&] {
+    const RegStatus status = transact(Writes::kNone, [&] {
         if (!keyRow(handle.keyId)) {
             return RegStatus::kKeyDeleted;
         }
-        return childRow(handle.keyId, names.front(), &found) ? RegStatus::kSuccess
-                                                             : RegStatus::kNotFound;
+        return childRow(handle.keyId, foldCase(names.front()), &found) ? RegStatus::kSuccess
+                                                                       : RegStatus::kNotFound;
     });
     if (status == RegStatus::kSuccess && stored) {
         *stored = std::move(found);
@@ -863,7 +933,7 @@ RegStatus SqliteHive::deleteValue(HiveKey key, std::string_view name) {
         return st;
     }
     const std::string fold = foldCase(name);
-    return transact(true, [&] {
+    return transact(Writes::kOneStatement, [&] {
         if (!keyRow(handle.keyId)) {
             return RegStatus::kKeyDeleted;
         }
@@ -880,10 +950,11 @@ RegStatus SqliteHive::setKeyRights(HiveKey key, RegAccess granted) {
     if (handle.keyId == kRootId || readOnly_) {
         return RegStatus::kAccessDenied;
     }
-    return transact(true, [&] {
+    return transact(Writes::kOneStatement, [&] {
         if (!keyRow(handle.keyId)) {
             return RegStatus::kKeyDeleted;
         }
+        forgetRecentRows();
         query(Sql::kSetRights)
             .bind(1, handle.keyId)
             .bind(2, std::int64_t{granted & kKeyAllAccess})

@@ -151,6 +151,10 @@ class SqliteHive : public Hive {
         // The last key id in use when the batch began.
         std::int64_t lastId = 0;
         bool readOnly = false;
+        // Keys made in the batch, by parent id, not yet counted in their parent's row: a
+        // parent's count is written once when the batch is kept (countMadeKeys), not once per
+        // key, which lets making a key be one statement.
+        std::unordered_map<std::int64_t, std::int64_t> uncounted;
     };
 
     // Opening takes steps in turn (see SqliteHiveFile.h for those before the connection). Each
@@ -208,9 +212,11 @@ class SqliteHive : public Hive {
     RegStatus readyForCall();
     // Undoes the innermost call or batch: its savepoint, or the whole transaction.
     void undo(bool savepoint);
+    // What a call writes: nothing, one row with one statement, or more.
+    enum class Writes { kNone, kOneStatement, kSeveral };
     // Runs `body` in one transaction, committed only when it returns kSuccess.
     template <class Body>
-    RegStatus transact(bool write, Body&& body);
+    RegStatus transact(Writes writes, Body&& body);
 
     // Looks `key` up among the open handles and checks that the handle holds `needed`.
     RegStatus handleFor(HiveKey key, RegAccess needed, OpenHandle* handle) const;
@@ -227,9 +233,13 @@ class SqliteHive : public Hive {
     // Whether a key granting `granted` may be used with `wanted`, in this file.
     RegStatus checkGranted(RegAccess granted, RegAccess wanted) const;
     std::optional<KeyRow> keyRow(std::int64_t id);
-    // Empties the rows keyRow keeps while a read batch lasts.
+    // The rows keyRow keeps while a batch lasts: the one of `id`, or nullptr; keeping one;
+    // forgetting them all, whenever a change other than a new key may have made them wrong.
+    KeyRow* recentRow(std::int64_t id);
+    void rememberRow(const KeyRow& row);
     void forgetRecentRows();
-    std::optional<KeyRow> childRow(std::int64_t parent, std::string_view name,
+    // The subkey of `parent` whose name folds to `fold`; *stored receives its name as written.
+    std::optional<KeyRow> childRow(std::int64_t parent, std::string_view fold,
                                    std::string* stored = nullptr);
     Stamp stamp();
     // The key's subkey names or value names as `which` lists them, from `cache` while the hive
@@ -242,8 +252,13 @@ class SqliteHive : public Hive {
     // Follows `names` down from the key `from`; *parent receives the last key above *found.
     RegStatus walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
                    std::int64_t* parent);
-    // Adds the key `name` below `parent` and counts it there; its id.
-    std::int64_t insertKey(std::int64_t parent, const std::string& name);
+    // Adds the key `name` below `parent` and counts it there, or in a batch notes it in
+    // madeUnder_ for the caller to count when the call succeeds; its id.
+    std::int64_t insertKey(std::int64_t parent, std::string_view name, std::string_view fold);
+    // Subkeys of `id` made in the open batches and not yet in its row.
+    std::int64_t uncountedSubkeys(std::int64_t id) const;
+    // Writes the counts `batch` kept back into the parents' rows.
+    void countMadeKeys(const Batch& batch);
     HiveKey newHandle(std::int64_t keyId, RegAccess access, std::size_t depth);
 
     std::filesystem::path file_;
@@ -275,7 +290,9 @@ class SqliteHive : public Hive {
     std::uint64_t writes_ = 0;
     // The open batches, outermost first.
     std::vector<Batch> batches_;
-    // Rows read in the current read batch, the last few (see keyRow).
+    // The parents of the keys the current call made in a batch (see insertKey).
+    std::vector<std::int64_t> madeUnder_;
+    // Rows read or made in the current batch, the last few (see keyRow).
     std::array<KeyRow, 8> recentRows_{};
     std::size_t recentRowCount_ = 0;
     std::size_t nextRecentRow_ = 0;
