@@ -50,24 +50,34 @@ struct Ignored : EnableSwitch {
     void setEnabled(bool) override {}
 };
 
-// Passes every call on, counting those that write.
+// Passes every call on, counting those that change the hive: each is one write transaction.
+// (Opening a key that is there with createKey, or deleting one that is not, writes nothing.)
 class CountingHive : public SqliteHive {
   public:
     using SqliteHive::SqliteHive;
     RegStatus createKey(HiveKey p, std::string_view s, RegAccess a, HiveKey* r, bool* c) override {
-        ++writes;
-        return SqliteHive::createKey(p, s, a, r, c);
+        bool created = false;
+        const RegStatus status = SqliteHive::createKey(p, s, a, r, &created);
+        writes += status == RegStatus::kSuccess && created ? 1 : 0;
+        if (c) {
+            *c = created;
+        }
+        return status;
     }
     RegStatus deleteKey(HiveKey p, std::string_view s) override {
-        ++writes;
-        return SqliteHive::deleteKey(p, s);
+        return counted(SqliteHive::deleteKey(p, s));
     }
     RegStatus setValue(HiveKey k, std::string_view n, std::uint32_t t,
                        std::span<const std::uint8_t> d) override {
-        ++writes;
-        return SqliteHive::setValue(k, n, t, d);
+        return counted(SqliteHive::setValue(k, n, t, d));
     }
     int writes = 0;
+
+  private:
+    RegStatus counted(RegStatus status) {
+        writes += status == RegStatus::kSuccess ? 1 : 0;
+        return status;
+    }
 };
 
 using lreset::bench::Scratch;
@@ -189,12 +199,15 @@ void bare_transactions(benchmark::State& state) {
     }
 }
 
-// How many write calls one reset makes on a fresh hive, so the floor compares like with like.
+// How many write transactions reset_fresh's reset makes, so the floor compares like with like.
 int writesOfOneReset() {
     Scratch scratch;
     CountingHive hive(scratch.fresh("count.sqlite"));
     Quiet log;
     AlwaysOk ok;
+    Ignored reinit;
+    runPresenceCheck(hive, log, reinit);
+    hive.writes = 0;
     runResetProcedure(hive, log, ok);
     return hive.writes;
 }
