@@ -59,10 +59,16 @@ constexpr RegAccess kWriteRights =
 // transaction, which the batch then reports).
 class SqliteHive::Transaction {
   public:
-    Transaction(SqliteHive& hive, Writes writes) : hive_(hive), inBatch_(!hive.batches_.empty()) {
+    Transaction(SqliteHive& hive, Writes writes)
+        : hive_(hive),
+          inBatch_(!hive.batches_.empty()),
+          locked_(!inBatch_ && writes != Writes::kNone) {
         if (!inBatch_) {
-            hive_.query(writes == Writes::kNone ? Sql::kBegin : Sql::kBeginImmediate).run();
+            hive_.query(locked_ ? Sql::kBeginImmediate : Sql::kBegin).run();
             open_ = true;
+            if (locked_) {
+                hive_.lockedOthers_ = hive_.othersVersion();
+            }
         } else if (writes == Writes::kSeveral) {
             hive_.query(Sql::kSavepoint).run();
             open_ = true;
@@ -71,6 +77,9 @@ class SqliteHive::Transaction {
     ~Transaction() {
         if (open_) {
             hive_.undo(inBatch_);
+        }
+        if (locked_) {
+            hive_.lockedOthers_ = -1;
         }
     }
     Transaction(const Transaction&) = delete;
@@ -86,6 +95,8 @@ class SqliteHive::Transaction {
   private:
     SqliteHive& hive_;
     bool inBatch_;
+    // Whether this transaction holds the write lock of its own.
+    bool locked_;
     bool open_ = false;
 };
 
@@ -107,7 +118,7 @@ int SqliteHive::waitWhileBusy(void* hive, int attempt) {
     const auto* self = static_cast<const SqliteHive*>(hive);
     const auto deadline = self->busyDeadline_;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || self->stopAsked()) {
+    if (!self->waitForLock_ || now >= deadline || self->stopAsked()) {
         return 0;
     }
     const int step = attempt < static_cast<int>(std::size(kStepsMs)) ? kStepsMs[attempt] : 100;
@@ -188,11 +199,10 @@ RegStatus SqliteHive::transact(Writes writes, Body&& body) {
             // Read under our write lock: no other commit can come between this and ours, and
             // ours does not change the number, so it needs no transaction of its own after.
             const bool alone = write && batches_.empty();
-            const std::int64_t others = alone ? othersVersion() : 0;
+            const std::int64_t others = alone ? lockedOthers_ : 0;
             transaction.commit();
             if (alone) {
-                // The commit may have folded the log into the file.
-                noteFileState(others);
+                noteOwnCommit(others);
             }
         }
         return status;
@@ -216,7 +226,11 @@ RegStatus SqliteHive::beginBatch() {
     }
     forgetRecentRows();
     try {
-        query(batches_.empty() ? Sql::kBeginImmediate : Sql::kSavepoint).run();
+        const bool outermost = batches_.empty();
+        query(outermost ? Sql::kBeginImmediate : Sql::kSavepoint).run();
+        if (outermost) {
+            lockedOthers_ = othersVersion();
+        }
         std::int64_t lastId = 0;
         {
             Query q = query(Sql::kLastKeyId);
@@ -225,8 +239,11 @@ RegStatus SqliteHive::beginBatch() {
         batches_.push_back(Batch{lastId, false, {}});
     } catch (const SqlFailure& failure) {
         // A failed begin leaves no transaction or savepoint open.
-        if (batches_.empty() && sqlite3_get_autocommit(db_.get()) == 0) {
-            undo(false);
+        if (batches_.empty()) {
+            lockedOthers_ = -1;
+            if (sqlite3_get_autocommit(db_.get()) == 0) {
+                undo(false);
+            }
         }
         return statusOf(failure.code, sqlite3_system_errno(db_.get()));
     }
@@ -287,11 +304,12 @@ RegStatus SqliteHive::endBatch(bool commit) {
                     batches_.back().uncounted[parent] += made;
                 }
             }
-            const std::int64_t others = outermost ? othersVersion() : 0;
+            const std::int64_t others = outermost ? lockedOthers_ : 0;
             query(outermost ? Sql::kCommit : Sql::kRelease).run();
             ++writes_;
             if (outermost) {
-                noteFileState(others);
+                lockedOthers_ = -1;
+                noteOwnCommit(others);
                 closeIfIdle();
             }
             return RegStatus::kSuccess;
@@ -308,6 +326,7 @@ RegStatus SqliteHive::endBatch(bool commit) {
     ++writes_;
     dropHandlesAbove(batch.lastId);
     if (outermost) {
+        lockedOthers_ = -1;
         batchLost_ = RegStatus::kSuccess;
         closeIfIdle();
     }
@@ -317,6 +336,9 @@ RegStatus SqliteHive::endBatch(bool commit) {
 // --- Listing caches ---
 
 SqliteHive::Stamp SqliteHive::stamp() {
+    if (lockedOthers_ >= 0) {
+        return Stamp{generation_, writes_, lockedOthers_};
+    }
     Query q = query(Sql::kOthersVersion);
     return Stamp{generation_, writes_, q.step() ? q.integer(0) : -1};
 }
@@ -552,18 +574,7 @@ RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess
 
 RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAccess access,
                                 HiveKey* result, bool* created) {
-    // A key that is there is opened as openKey opens it, without the write lock: only a key
-    // that must be made waits for another program's writing (Lyrano's, or a long import). A
-    // batch that writes holds the lock already, and the walk below tells the same.
-    if (!inWriteBatch()) {
-        if (const RegStatus st = openKey(parent, subKey, access, result);
-            st != RegStatus::kNotFound) {
-            if (st == RegStatus::kSuccess && created) {
-                *created = false;
-            }
-            return st;
-        }
-    } else if (!result) {
+    if (!result) {
         return RegStatus::kInvalidParameter;
     }
     OpenHandle base{};
@@ -571,6 +582,32 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
     if (auto st = resolve(parent, subKey, &base, &names); st != RegStatus::kSuccess) {
         return st;
     }
+    // Outside a batch, a key is found or made in one write transaction when no other program
+    // is writing. When one is (Lyrano, or a long import), a key that is there is opened as
+    // openKey opens it, without the write lock: only a key that must be made waits for it.
+    // A batch that writes holds the lock already.
+    if (!inWriteBatch()) {
+        if (!readOnly_) {
+            waitForLock_ = false;
+            const RegStatus st = findOrMakeKey(base, names, access, result, created);
+            waitForLock_ = true;
+            if (st != RegStatus::kBusy) {
+                return st;
+            }
+        }
+        if (const RegStatus st = openKey(parent, subKey, access, result);
+            st != RegStatus::kNotFound) {
+            if (st == RegStatus::kSuccess && created) {
+                *created = false;
+            }
+            return st;
+        }
+    }
+    return findOrMakeKey(base, names, access, result, created);
+}
+
+RegStatus SqliteHive::findOrMakeKey(const OpenHandle& base, const std::vector<std::string>& names,
+                                    RegAccess access, HiveKey* result, bool* created) {
     KeyRow key{};
     bool isNew = false;
     // In a batch, making one key is one statement (its parent is counted when the batch is

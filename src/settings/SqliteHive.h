@@ -203,6 +203,12 @@ class SqliteHive : public Hive {
     // Starts the busy wait of a call, unless an operation or a batch has its own.
     void startBusyClock();
     static int waitWhileBusy(void* hive, int attempt);
+    // Called by SQLite after each commit of ours, with the pages in the log: folds the log into
+    // the file at the size SQLite's own hook would, and notes that the file changed.
+    static int afterCommit(void* hive, sqlite3* db, const char* schema, int logPages);
+    // After a commit of ours, outside any batch: the file itself changed only when the commit
+    // folded the log into it, and only then is it looked at again (noteFileState).
+    void noteOwnCommit(std::int64_t others);
     bool stopAsked() const { return stop_ != nullptr && stop_->load() != 0; }
     bool inReadBatch() const;
     // Inside a batch that may write, which holds the write lock until it ends.
@@ -252,6 +258,9 @@ class SqliteHive : public Hive {
     // Follows `names` down from the key `from`; *parent receives the last key above *found.
     RegStatus walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
                    std::int64_t* parent);
+    // createKey's work once `base` and `names` are known: walks down, making what is missing.
+    RegStatus findOrMakeKey(const OpenHandle& base, const std::vector<std::string>& names,
+                            RegAccess access, HiveKey* result, bool* created);
     // Adds the key `name` below `parent` and counts it there, or in a batch notes it in
     // madeUnder_ for the caller to count when the call succeeds; its id.
     std::int64_t insertKey(std::int64_t parent, std::string_view name, std::string_view fold);
@@ -276,8 +285,14 @@ class SqliteHive : public Hive {
     hivefile::FileIdentity opened_;
     // SQLite's count of other connections' commits when opened_ was taken.
     std::int64_t openedOthers_ = -1;
+    // The same count while we hold the write lock, under which it cannot change; -1 otherwise.
+    std::int64_t lockedOthers_ = -1;
+    // Set when a commit of ours folded the log into the file (afterCommit).
+    bool foldedIn_ = false;
     int operations_ = 0;
     const std::atomic<int>* stop_ = nullptr;
+    // Cleared while a call tries the write lock without waiting for another program's.
+    bool waitForLock_ = true;
     // Set while a change is undone, which no stop may break off.
     bool undoing_ = false;
     bool closeWhenIdle_ = false;

@@ -134,6 +134,8 @@ bool SqliteHive::pathOpenElsewhereHere() const {
 }
 
 void SqliteHive::release() {
+    lockedOthers_ = -1;
+    foldedIn_ = false;
     statements_.clear();
     db_.reset();
     OpenHives::all().publish(this, {}, {});
@@ -206,6 +208,23 @@ void SqliteHive::noteFileState(std::optional<std::int64_t> others) {
     }
     opened_ = now;
     openedOthers_ = others ? *others : othersVersion();
+}
+
+int SqliteHive::afterCommit(void* hive, sqlite3* db, const char* schema, int logPages) {
+    // SQLite's default (SQLITE_DEFAULT_WAL_AUTOCHECKPOINT), which this hook replaces.
+    constexpr int kFoldAtPages = 1000;
+    if (logPages >= kFoldAtPages) {
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        static_cast<SqliteHive*>(hive)->foldedIn_ = true;
+    }
+    return SQLITE_OK;
+}
+
+void SqliteHive::noteOwnCommit(std::int64_t others) {
+    // Our commits write the log only, which the file's identity does not show.
+    if (std::exchange(foldedIn_, false)) {
+        noteFileState(others);
+    }
 }
 
 std::int64_t SqliteHive::othersVersion() {
@@ -370,6 +389,7 @@ bool SqliteHive::connect() {
         sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     sqlite3_busy_handler(db_.get(), &SqliteHive::waitWhileBusy, this);
+    sqlite3_wal_hook(db_.get(), &SqliteHive::afterCommit, this);
     sqlite3_progress_handler(
         db_.get(), 1000,
         [](void* hive) -> int {
