@@ -175,6 +175,21 @@ TEST_F(LockedHiveTest, AWriteGivesUpAfterTheBusyWaitAndChangesNothing) {
     std::printf("busy hive: %d writes refused with kBusy, nothing changed\n", refused);
 }
 
+// Only a key that must be made waits for the other program: lreset's window opens Lyrano's key
+// with create at its first paint, which must not freeze while Lyrano writes.
+TEST_F(LockedHiveTest, CreateKeyOpensAKeyThatIsThereWithoutWaiting) {
+    const auto start = std::chrono::steady_clock::now();
+    HiveKey key = 0;
+    bool created = true;
+    EXPECT_EQ(
+        hive_.createKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro", kKeyAllAccess, &key, &created),
+        RegStatus::kSuccess);
+    EXPECT_FALSE(created);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(SqliteHive::kBusyTimeoutMs / 2));
+    hive_.closeKey(key);
+}
+
 // A reset makes a dozen calls; on a hive that another program holds, the whole reset waits for
 // it once, so that lreset's window does not freeze for a busy wait per call.
 TEST_F(LockedHiveTest, AResetWaitsForABusyHiveOnceNotOncePerCall) {
