@@ -51,7 +51,12 @@ bool TRegistry::DeleteKey(std::string_view key) {
     const bool relative = !stripRootBackslash(path);
     const HiveKey oldKey = currentKey_;
     HiveKey doomed = 0;
-    if (hive_.openKey(baseKey(relative), path, access_, &doomed) == RegStatus::kSuccess) {
+    const RegStatus opened = hive_.openKey(baseKey(relative), path, access_, &doomed);
+    if (opened == RegStatus::kNotFound) {
+        // Nothing to delete; asking the hive again would only wait for its write lock.
+        return false;
+    }
+    if (opened == RegStatus::kSuccess) {
         // While the subkeys go, the doomed key is the current one, so their bare names resolve
         // below it. Indices run from the last down, so each removal leaves the lower ones valid.
         currentKey_ = doomed;
