@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "HiveBatch.h"
 #include "KeyPath.h"
 #include "OpenedKey.h"
 #include "RegName.h"
@@ -224,6 +225,8 @@ std::string formatRegValue(const HiveValue& value) {
 
 RegStatus exportRegText(Hive& hive, std::string_view path, const RegTextSink& out,
                         std::string* failedPath) {
+    // One read of the hive, not one per call; inside a batch of the caller's, that batch's.
+    const HiveBatch snapshot(hive, HiveBatch::Kind::kRead);
     out("Windows Registry Editor Version 5.00\n\n");
     // The keys open on the way down, with the names of their subkeys still to write: each key
     // is opened below its parent's handle, not again from the root, and the walk keeps its own
