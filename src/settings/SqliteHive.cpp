@@ -511,6 +511,12 @@ RegStatus SqliteHive::resolve(HiveKey parent, std::string_view subKey, OpenHandl
     }
     return splitKeyPath(subKey, names);
 }
+
+RegStatus SqliteHive::resolveFor(const HiveKey* result, HiveKey parent, std::string_view subKey,
+                                 OpenHandle* base, std::vector<std::string>* names) const {
+    return result ? resolve(parent, subKey, base, names) : RegStatus::kInvalidParameter;
+}
+
 std::int64_t SqliteHive::insertKey(std::int64_t parent, std::string_view name,
                                    std::string_view fold) {
     query(Sql::kInsertKey).bind(1, parent).bind(2, name).bind(3, fold).run();
@@ -551,14 +557,16 @@ void SqliteHive::countMadeKeys(const Batch& batch) {
 
 RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                               HiveKey* result) {
-    if (!result) {
-        return RegStatus::kInvalidParameter;
-    }
     OpenHandle base{};
     std::vector<std::string> names;
-    if (auto st = resolve(parent, subKey, &base, &names); st != RegStatus::kSuccess) {
+    if (auto st = resolveFor(result, parent, subKey, &base, &names); st != RegStatus::kSuccess) {
         return st;
     }
+    return openFound(base, names, access, result);
+}
+
+RegStatus SqliteHive::openFound(const OpenHandle& base, const std::vector<std::string>& names,
+                                RegAccess access, HiveKey* result) {
     KeyRow key{};
     const RegStatus status = transact(Writes::kNone, [&] {
         if (auto st = walk(base.keyId, names, &key, nullptr); st != RegStatus::kSuccess) {
@@ -574,12 +582,9 @@ RegStatus SqliteHive::openKey(HiveKey parent, std::string_view subKey, RegAccess
 
 RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAccess access,
                                 HiveKey* result, bool* created) {
-    if (!result) {
-        return RegStatus::kInvalidParameter;
-    }
     OpenHandle base{};
     std::vector<std::string> names;
-    if (auto st = resolve(parent, subKey, &base, &names); st != RegStatus::kSuccess) {
+    if (auto st = resolveFor(result, parent, subKey, &base, &names); st != RegStatus::kSuccess) {
         return st;
     }
     // Outside a batch, a key is found or made in one write transaction when no other program
@@ -595,7 +600,7 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
                 return st;
             }
         }
-        if (const RegStatus st = openKey(parent, subKey, access, result);
+        if (const RegStatus st = openFound(base, names, access, result);
             st != RegStatus::kNotFound) {
             if (st == RegStatus::kSuccess && created) {
                 *created = false;

@@ -230,6 +230,9 @@ class SqliteHive : public Hive {
     // to the other.
     RegStatus resolve(HiveKey parent, std::string_view subKey, OpenHandle* base,
                       std::vector<std::string>* names) const;
+    // The same for a call that gives a handle in *result, which must be there.
+    RegStatus resolveFor(const HiveKey* result, HiveKey parent, std::string_view subKey,
+                         OpenHandle* base, std::vector<std::string>* names) const;
     static HiveValue valueOf(const Query& row);
     // Reads one value of the key behind `handle` with the statement `which`, whose first
     // parameter is the key and whose others `bind` sets; `missing` when it finds no row.
@@ -258,6 +261,9 @@ class SqliteHive : public Hive {
     // Follows `names` down from the key `from`; *parent receives the last key above *found.
     RegStatus walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
                    std::int64_t* parent);
+    // openKey's work once `base` and `names` are known.
+    RegStatus openFound(const OpenHandle& base, const std::vector<std::string>& names,
+                        RegAccess access, HiveKey* result);
     // createKey's work once `base` and `names` are known: walks down, making what is missing.
     RegStatus findOrMakeKey(const OpenHandle& base, const std::vector<std::string>& names,
                             RegAccess access, HiveKey* result, bool* created);
