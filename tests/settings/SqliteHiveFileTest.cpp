@@ -413,5 +413,36 @@ TEST(ReadOnlyMediumTest, AHiveThereIsReadButNeverWritten) {
               RegStatus::kAccessDenied);
 }
 
+// A backup put back read-only while lreset's window is open: a key that is there still opens
+// with createKey, as the window's presence check opens Lyrano's key, and nothing is written.
+TEST(ReadOnlyMediumTest, AHiveReplacedByAReadOnlyCopyStillOpensItsKeysWithCreateKey) {
+    if (::geteuid() == 0) {
+        testing::UnprivilegedRerun().run();
+        return;
+    }
+    testing::TempFolder folder;
+    const fs::path file = folder / "hkcu.sqlite";
+    SqliteHive hive(file);
+    HiveProbe(hive).setDword("\\Software\\Lyrano\\Lyro", "Top", 1);
+    const fs::path copy = folder / "copie à lire 日本.sqlite";
+    {
+        SqliteHive other(copy);
+        HiveProbe(other).setDword("\\Software\\Lyrano\\Lyro", "Top", 2);
+    }
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read);
+    fs::rename(copy, file);
+
+    HiveKey key = 0;
+    bool created = true;
+    EXPECT_EQ(hive.createKey(kHkeyCurrentUser, "Software\\Lyrano\\Lyro", kKeyRead, &key, &created),
+              RegStatus::kSuccess);
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(hive.readOnly());
+    EXPECT_EQ(HiveProbe(hive).values("\\Software\\Lyrano\\Lyro"),
+              std::vector<std::string>{"Top=dword:2"});
+    EXPECT_EQ(hive.createKey(kHkeyCurrentUser, "Software\\Nouveau", kKeyRead, &key, nullptr),
+              RegStatus::kAccessDenied);
+}
+
 }  // namespace
 }  // namespace lreset
