@@ -593,10 +593,13 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
     // A batch that writes holds the lock already.
     if (!inWriteBatch()) {
         if (!readOnly_) {
+            struct WaitAgainAfter {
+                bool& waitForLock;
+                ~WaitAgainAfter() { waitForLock = true; }
+            } noWait{waitForLock_};
             waitForLock_ = false;
-            const RegStatus st = findOrMakeKey(base, names, access, result, created);
-            waitForLock_ = true;
-            if (st != RegStatus::kBusy) {
+            if (const RegStatus st = findOrMakeKey(base, names, access, result, created);
+                st != RegStatus::kBusy) {
                 return st;
             }
         }
