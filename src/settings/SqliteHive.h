@@ -16,11 +16,11 @@
 // Every call works on the file at the path at that moment: a hive deleted or replaced since the
 // last call, by `mv` or by `cp` over it, is opened afresh (or made again) and the handles opened
 // before fail with kKeyDeleted. Every call is one SQLite transaction, and a batch one
-// transaction with a savepoint per call, so a crash or a kill leaves the file as it was before
-// or after. The journal is a WAL with synchronous=NORMAL: a commit reaches the disk later, as
-// the registry's lazy write does. Another process using the file at the same time is waited for
-// up to kBusyTimeoutMs per call, or per operation (beginOperation); then the call fails with
-// kBusy and changes nothing.
+// transaction in which a failed call is undone whole (by a savepoint when it writes with more
+// than one statement), so a crash or a kill leaves the file as it was before or after. The journal
+// is a WAL with synchronous=NORMAL: a commit reaches the disk later, as the registry's lazy write
+// does. Another process using the file at the same time is waited for up to kBusyTimeoutMs per
+// call, or per operation (beginOperation); then the call fails with kBusy and changes nothing.
 //
 // The log and shared memory beside the file (NAME-wal, NAME-shm) belong to it. A path through
 // symlinks is resolved once, and they are looked for beside the real file. Every hive still

@@ -32,7 +32,7 @@ bool namesOtherRoot(std::string_view root) {
                        [root](std::string_view r) { return equalsNoCase(root, r); });
 }
 
-// Checks the part below the root and joins its names again, which drops trailing backslashes.
+// Checks the part below the root and gives it without its trailing backslashes.
 KeyPathResult belowRoot(std::string_view rest) {
     std::size_t depth = 0;
     switch (checkKeyPath(rest, &depth)) {
