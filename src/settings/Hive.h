@@ -49,6 +49,15 @@ enum class RegStatus : std::int32_t {
 // The text the operating system would give for a status, for diagnostics ("access denied").
 const char* describe(RegStatus status);
 
+// Whether `status` is a failure of the store itself (busy, a full disk, an I/O error, a damaged
+// file, a stop asked for) rather than the answer of one key (absent, refused): after one, a
+// change of many calls cannot be trusted to be in the store as a whole.
+constexpr bool isStoreFailure(RegStatus status) {
+    return status == RegStatus::kBusy || status == RegStatus::kDiskFull ||
+           status == RegStatus::kHiveCorrupt || status == RegStatus::kHiveIoFailed ||
+           status == RegStatus::kCancelled;
+}
+
 // Registry value types, as the registry numbers them.
 enum RegType : std::uint32_t {
     kRegNone = 0,
@@ -240,6 +249,14 @@ class Hive {
     // Why the hive cannot be used at all (a foreign or damaged file, say), for a person to
     // read; empty while it is usable.
     virtual std::string unusableReason() const = 0;
+
+    // Reads the whole hive and refuses it when it is damaged: this and every later call then
+    // fail with kHiveCorrupt, unusableReason() says why, and nothing is written to it. Opening
+    // looks only at what costs the same at any size; a writer of many keys (a reset, an
+    // import) asks for this before its first change. kInvalidParameter inside a batch, where a
+    // refusal could not take effect whole. A store that keeps itself whole (the registry)
+    // answers kSuccess.
+    virtual RegStatus verify() { return RegStatus::kSuccess; }
 };
 
 }  // namespace lreset

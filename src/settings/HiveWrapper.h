@@ -64,6 +64,7 @@ class HiveWrapper : public Hive {
     }
     bool readOnly() const override { return real_.readOnly(); }
     std::string unusableReason() const override { return real_.unusableReason(); }
+    RegStatus verify() override { return real_.verify(); }
 
   private:
     Hive& real_;

@@ -25,6 +25,10 @@ inline constexpr std::string_view kResetWarningText =
     "parametres";
 inline constexpr std::string_view kResetWarningCaption = "Lreset  Warning";
 
+// Begins the failure that a reset undone as a whole raises; the store's reason follows.
+inline constexpr std::string_view kResetNotKeptText =
+    "The reset was undone, the settings are as they were: ";
+
 // About's lines, in order. The first carries the version the build was made as (the project's
 // version in CMake), hence not a constant of this header.
 extern const std::array<std::string_view, 3> kAboutLines;

@@ -127,6 +127,26 @@ RegStatus checkKeyPath(std::string_view path, std::size_t* depth) {
     return status;
 }
 
+std::string keyNameFault(std::string_view name) {
+    if (name.empty()) {
+        return "is empty";
+    }
+    if (name.find('\\') != std::string_view::npos) {
+        return "holds a backslash";
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        return "holds a NUL character";
+    }
+    const auto length = utf16Length(name);
+    if (!length) {
+        return "is not UTF-8";
+    }
+    if (*length > kMaxKeyNameLength) {
+        return "is longer than " + std::to_string(kMaxKeyNameLength) + " characters";
+    }
+    return {};
+}
+
 RegStatus checkValueName(std::string_view name) {
     const auto length = utf16Length(name);
     if (!length || *length > kMaxValueNameLength) {

@@ -33,6 +33,11 @@ RegStatus splitKeyPath(std::string_view path, std::vector<std::string>* names);
 // there are.
 RegStatus checkKeyPath(std::string_view path, std::size_t* depth);
 
+// Why `name` cannot be the name of one key, for a person ("is empty", "holds a backslash",
+// "holds a NUL character", "is not UTF-8", "is longer than 255 characters"), or empty when it
+// can.
+std::string keyNameFault(std::string_view name);
+
 // Checks a value name against the registry's limits: kInvalidParameter when it is not UTF-8
 // or longer than kMaxValueNameLength, else kSuccess.
 RegStatus checkValueName(std::string_view name);

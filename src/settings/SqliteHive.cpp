@@ -196,14 +196,7 @@ RegStatus SqliteHive::transact(Writes writes, Body&& body) {
         }
         const RegStatus status = body();
         if (status == RegStatus::kSuccess) {
-            // Read under our write lock: no other commit can come between this and ours, and
-            // ours does not change the number, so it needs no transaction of its own after.
-            const bool alone = write && batches_.empty();
-            const std::int64_t others = alone ? lockedOthers_ : 0;
             transaction.commit();
-            if (alone) {
-                noteOwnCommit(others);
-            }
         }
         return status;
     } catch (const SqlFailure& failure) {
@@ -304,12 +297,10 @@ RegStatus SqliteHive::endBatch(bool commit) {
                     batches_.back().uncounted[parent] += made;
                 }
             }
-            const std::int64_t others = outermost ? lockedOthers_ : 0;
             query(outermost ? Sql::kCommit : Sql::kRelease).run();
             ++writes_;
             if (outermost) {
                 lockedOthers_ = -1;
-                noteOwnCommit(others);
                 closeIfIdle();
             }
             return RegStatus::kSuccess;

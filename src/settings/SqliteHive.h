@@ -13,23 +13,26 @@
 // unusableReason() says why. A file that cannot be written (a read-only file or medium) can
 // still be read: every write right is refused with kAccessDenied and readOnly() says so.
 //
-// Every call works on the file at the path at that moment: a hive deleted or replaced since the
-// last call, by `mv` or by `cp` over it, is opened afresh (or made again) and the handles opened
-// before fail with kKeyDeleted. Every call is one SQLite transaction, and a batch one
-// transaction in which a failed call is undone whole (by a savepoint when it writes with more
-// than one statement), so a crash or a kill leaves the file as it was before or after. The journal
-// is a WAL with synchronous=NORMAL: a commit reaches the disk later, as the registry's lazy write
-// does. Another process using the file at the same time is waited for up to kBusyTimeoutMs per
-// call, or per operation (beginOperation); then the call fails with kBusy and changes nothing.
+// Every call works on the file at the path at that moment: a hive deleted, moved away or renamed
+// over since the last call is opened afresh (or made again) and the handles opened before fail
+// with kKeyDeleted. Writing over the file in place (`cp` over it) while a program has it open is
+// what SQLite cannot survive and nothing here detects; between uses, with the file closed, it is
+// safe. Every call is one SQLite transaction, and a batch one transaction in which a failed call
+// is undone whole (by a savepoint when it writes with more than one statement), so a crash or a
+// kill leaves the file as it was before or after. The journal is a WAL with synchronous=NORMAL:
+// a commit reaches the disk later, as the registry's lazy write does. Another process using the
+// file at the same time is waited for up to kBusyTimeoutMs per call, or per operation
+// (beginOperation); then the call fails with kBusy and changes nothing.
 //
-// The log and shared memory beside the file (NAME-wal, NAME-shm) belong to it. A path through
-// symlinks is resolved once, and they are looked for beside the real file. Every hive still
-// open when the process exits is closed, which folds the log into the file and removes both. A
-// log is never applied to a file it was not written for: the companions of a file that is gone
-// are removed before a new hive takes its name, and our own log of a file replaced in place is
-// dropped, not written over the new content. While another program still uses the companions
-// of a file that is gone, every call fails with kBusy and unusableReason() says so, until it
-// lets go.
+// The log and shared memory beside the file (NAME-wal, NAME-shm) belong to it, and a hive is
+// never refused because of its own log: one left by a program that was stopped (a crash, a kill,
+// a failed write at its close) is applied by SQLite, and the whole file is read (verify()) before
+// anything is written to it. A path through symlinks is resolved once, and the companions are
+// looked for beside the real file. Every hive still open when the process exits is closed, which
+// folds the log into the file and removes both. The log of a file that is gone is put aside
+// (NAME-wal.left-RANDOM), never applied to a new hive made at its name, never deleted. While
+// another program still uses the companions of a file that is gone, every call fails with kBusy
+// and unusableReason() says so, until it lets go.
 //
 // Walking a key's subkeys or values by index costs O(1) per item (after one listing of the key,
 // kept until the hive changes), and writing a value does not rescan its key.
@@ -73,11 +76,6 @@ class SqliteHive : public Hive {
 
     const std::filesystem::path& file() const { return file_; }
 
-    // Opening looks at what costs the same at any size (the header, the size, the edges of
-    // every tree, the root key), or at every page of a file found after a crash; this reads
-    // every page now. Why the file is damaged or cannot be read, or empty when it is whole.
-    std::string checkWhole();
-
     // From now on the file is closed whenever nothing is open on it (no key handle, batch or
     // operation), and opened again by the next call: a program that waits for its user for
     // hours then leaves the file alone meanwhile, to be deleted, moved or copied over.
@@ -112,6 +110,7 @@ class SqliteHive : public Hive {
     void endOperation() override;
     RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override;
     std::string unusableReason() const override { return unusableReason_; }
+    RegStatus verify() override;
 
     bool readOnly() const override { return readOnly_; }
 
@@ -161,19 +160,12 @@ class SqliteHive : public Hive {
     // returns whether the next may follow; one that refuses the file has already marked the
     // hive unusable.
     void open();
-    // Opens the file afresh when the one at the path is no longer the one opened, or was
-    // written to by something other than SQLite.
+    // Opens the file afresh when the one at the path is no longer the one opened.
     void followFile();
-    // Lets go of the connection. A file that went away gets its log folded into it first; the
-    // log of a file replaced in place is dropped with our view of it (false when another
-    // program still uses it, which leaves the hive unusable for now).
-    bool letGo(bool replacedInPlace);
     // Refuses the companions beside the path while another file's connections still use them,
-    // and removes those of a file that is gone before a new hive takes its name.
+    // puts aside the log of a file that is gone before a new hive takes its name, and notes a
+    // log left with changes in it (afterCrash_).
     bool companionsFree();
-    // Remembers the file as our own writes left it, so that any other change is noticed;
-    // `others` is SQLite's count of other connections' commits when the caller has it.
-    void noteFileState(std::optional<std::int64_t> others = std::nullopt);
     // SQLite's count of other connections' commits (PRAGMA data_version), -1 when unreadable.
     std::int64_t othersVersion();
     // Closes the file if it is to be closed when idle and nothing is open on it.
@@ -203,12 +195,6 @@ class SqliteHive : public Hive {
     // Starts the busy wait of a call, unless an operation or a batch has its own.
     void startBusyClock();
     static int waitWhileBusy(void* hive, int attempt);
-    // Called by SQLite after each commit of ours, with the pages in the log: folds the log into
-    // the file at the size SQLite's own hook would, and notes that the file changed.
-    static int afterCommit(void* hive, sqlite3* db, const char* schema, int logPages);
-    // After a commit of ours, outside any batch: the file itself changed only when the commit
-    // folded the log into it, and only then is it looked at again (noteFileState).
-    void noteOwnCommit(std::int64_t others);
     bool stopAsked() const { return stop_ != nullptr && stop_->load() != 0; }
     bool inReadBatch() const;
     // Inside a batch that may write, which holds the write lock until it ends.
@@ -289,12 +275,8 @@ class SqliteHive : public Hive {
     RegStatus unusableStatus_ = RegStatus::kSuccess;
     std::string unusableReason_;
     hivefile::FileIdentity opened_;
-    // SQLite's count of other connections' commits when opened_ was taken.
-    std::int64_t openedOthers_ = -1;
     // The same count while we hold the write lock, under which it cannot change; -1 otherwise.
     std::int64_t lockedOthers_ = -1;
-    // Set when a commit of ours folded the log into the file (afterCommit).
-    bool foldedIn_ = false;
     int operations_ = 0;
     const std::atomic<int>* stop_ = nullptr;
     // Cleared while a call tries the write lock without waiting for another program's.
@@ -306,6 +288,8 @@ class SqliteHive : public Hive {
     bool afterCrash_ = false;
     // Set while the file is closed for being idle: the next call opens it again.
     bool idleClosed_ = false;
+    // The state of the file that verify() last found whole; read again only once it changed.
+    std::optional<Stamp> verified_;
     std::chrono::steady_clock::time_point busyDeadline_;
     std::uint64_t generation_ = 0;
     std::uint64_t writes_ = 0;

@@ -15,9 +15,11 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "FileDescriptor.h"
+#include "RegName.h"
 #include "SqliteStatements.h"
 
 namespace lreset::hivefile {
@@ -380,10 +382,11 @@ std::optional<Refusal> shapeRefusal(sqlite3* db, const fs::path& file) {
 }
 
 // Refuses a damaged file, or one whose pages cannot be checked, by SQLite's check of every
-// page, within the read in progress.
+// page and index, within the read in progress. (quick_check would pass an index that lacks
+// rows of its table, and a lookup through it would then miss a key and make it twice.)
 std::optional<Refusal> pageRefusal(sqlite3* db) {
     std::optional<Refusal> refusal;
-    std::string verdict = firstValue(db, "PRAGMA quick_check(1)", &refusal);
+    std::string verdict = firstValue(db, "PRAGMA integrity_check(1)", &refusal);
     if (refusal) {
         return refusal;
     }
@@ -397,6 +400,108 @@ std::optional<Refusal> pageRefusal(sqlite3* db) {
     return std::nullopt;
 }
 
+std::optional<Refusal> damaged(std::string what) {
+    return Refusal{RegStatus::kHiveCorrupt, "is damaged: " + std::move(what)};
+}
+
+// The text of a column of the current row, valid until the next step.
+std::string_view textColumn(sqlite3_stmt* row, int column) {
+    const unsigned char* text = sqlite3_column_text(row, column);
+    return text != nullptr
+               ? std::string_view(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(row, column)))
+               : std::string_view();
+}
+
+std::string keyLabel(std::int64_t id) {
+    return "key " + std::to_string(id);
+}
+
+// Runs `sql` over every row within the read in progress, handing each to `row`, which returns a
+// refusal to stop at. Pages that cannot be read are refused as firstValue refuses them.
+template <class Row>
+std::optional<Refusal> eachRow(sqlite3* db, const char* sql, Row&& row) {
+    int rc = SQLITE_OK;
+    const SqliteStatementPtr statement = prepareStatement(db, sql, &rc);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_ROW) {
+            if (auto refusal = row(statement.get())) {
+                return refusal;
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        std::optional<Refusal> refusal;
+        firstValue(db, sql, &refusal);
+        return refusal ? refusal : damaged(sqlite3_errmsg(db));
+    }
+    return std::nullopt;
+}
+
+// Refuses rows that SQLite finds whole but that the hive's rules forbid, and that would send a
+// walk of the tree astray: a key other than the root without a parent made before it (which
+// also rules out a key that is its own ancestor), a name no key may have (empty, which reads as
+// its parent again, too long, with a backslash), a folded name that is not the name's fold, a
+// count of subkeys that is not theirs, and a value whose key is missing or whose name is wrong.
+// One pass over each table, in the order SQLite keeps it.
+std::optional<Refusal> rowsRefusal(sqlite3* db) {
+    // Each key's stored count of subkeys, and how many the pass has found below it.
+    struct Counts {
+        std::int64_t stored = 0;
+        std::int64_t found = 0;
+    };
+    std::unordered_map<std::int64_t, Counts> keys;
+    static constexpr const char* kKeyRows =
+        "SELECT id, parent, name, fold, subkeys FROM keys ORDER BY id";
+    auto refusal = eachRow(db, kKeyRows, [&keys](sqlite3_stmt* row) -> std::optional<Refusal> {
+        const std::int64_t id = sqlite3_column_int64(row, 0);
+        keys[id].stored = sqlite3_column_int64(row, 4);
+        if (id == 1) {
+            return sqlite3_column_type(row, 1) == SQLITE_NULL
+                       ? std::nullopt
+                       : damaged("its root key has a parent");
+        }
+        // Rows come by id, so a parent made before its key has been seen already.
+        const auto parent = sqlite3_column_type(row, 1) == SQLITE_NULL
+                                ? keys.end()
+                                : keys.find(sqlite3_column_int64(row, 1));
+        if (parent == keys.end() || parent->first >= id) {
+            return damaged(keyLabel(id) + " is not below a key made before it");
+        }
+        ++parent->second.found;
+        const std::string_view name = textColumn(row, 2);
+        if (const std::string fault = keyNameFault(name); !fault.empty()) {
+            return damaged(keyLabel(id) + " has a name that no key may have: it " + fault);
+        }
+        if (textColumn(row, 3) != foldCase(name)) {
+            return damaged(keyLabel(id) + " is filed under another name than its own");
+        }
+        return std::nullopt;
+    });
+    if (refusal) {
+        return refusal;
+    }
+    for (const auto& [id, counts] : keys) {
+        if (counts.stored != counts.found) {
+            return damaged(keyLabel(id) + " miscounts its subkeys");
+        }
+    }
+    static constexpr const char* kValueRows = "SELECT key, name, fold FROM key_values";
+    return eachRow(db, kValueRows, [&keys](sqlite3_stmt* row) -> std::optional<Refusal> {
+        const std::int64_t id = sqlite3_column_int64(row, 0);
+        if (!keys.contains(id)) {
+            return damaged("a value belongs to " + keyLabel(id) + ", which is missing");
+        }
+        const std::string_view name = textColumn(row, 1);
+        if (checkValueName(name) != RegStatus::kSuccess || textColumn(row, 2) != foldCase(name)) {
+            return damaged(keyLabel(id) +
+                           " has a value whose name is not stored as the hive stores it");
+        }
+        return std::nullopt;
+    });
+}
+
 }  // namespace
 
 FileIdentity identityAt(const fs::path& path) {
@@ -404,15 +509,7 @@ FileIdentity identityAt(const fs::path& path) {
     if (::stat(path.c_str(), &st) != 0) {
         return {};
     }
-    const auto nanoseconds = [](const timespec& t) {
-        return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-    };
-    return {static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),
-            nanoseconds(st.st_mtim),
-            nanoseconds(st.st_ctim),
-            true};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 
 fs::path resolvedPath(const fs::path& path) {
@@ -452,40 +549,10 @@ CompanionUse companionUse(const fs::path& file) {
                : CompanionUse::kAnotherFile;
 }
 
-LeftLog leftLogOf(const fs::path& file) {
-    struct stat log {};
-    struct stat hive {};
+bool changesLeftInLog(const fs::path& file) {
     // A log of no more than its 32-byte header has no change in it.
-    if (::stat((file.string() + "-wal").c_str(), &log) != 0 || log.st_size <= 32 ||
-        ::stat(file.c_str(), &hive) != 0) {
-        return LeftLog::kNone;
-    }
-    const auto later = [](const timespec& a, const timespec& b) {
-        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-    };
-    // Moving, copying or linking a file into place sets its change time; so does SQLite folding
-    // a log into it. A log last written before that is either spent, or another file's.
-    if (!later(hive.st_ctim, log.st_mtim)) {
-        return LeftLog::kOwn;
-    }
-    // The shared memory left with the log says how much of it reached the file: its header
-    // (twice, identical when whole) gives the last frame, and the checkpoint record after it
-    // how many frames were folded in.
-    std::array<unsigned char, 136> index{};
-    const FileDescriptor shm(::open((file.string() + "-shm").c_str(),
-                                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    if (shm.valid() &&
-        ::pread(shm.get(), index.data(), index.size(), 0) == static_cast<ssize_t>(index.size()) &&
-        std::memcmp(index.data(), index.data() + 48, 48) == 0 && index[12] != 0) {
-        std::uint32_t lastFrame = 0;
-        std::uint32_t foldedIn = 0;
-        std::memcpy(&lastFrame, index.data() + 16, sizeof lastFrame);
-        std::memcpy(&foldedIn, index.data() + 96, sizeof foldedIn);
-        if (lastFrame == foldedIn) {
-            return LeftLog::kSpent;
-        }
-    }
-    return LeftLog::kForeign;
+    struct stat log {};
+    return ::stat((file.string() + "-wal").c_str(), &log) == 0 && log.st_size > 32;
 }
 
 void removeCompanions(const fs::path& file) {
@@ -493,6 +560,22 @@ void removeCompanions(const fs::path& file) {
     for (const char* suffix : kCompanionSuffixes) {
         fs::remove(fs::path(file.string() + suffix), ignored);
     }
+}
+
+fs::path setLeftLogAside(const fs::path& file) {
+    const fs::path log(file.string() + "-wal");
+    fs::path aside;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(log, ec))) {
+        aside = fs::path(log.string() + ".left-" + randomSuffix());
+        fs::rename(log, aside, ec);
+        if (ec) {
+            return {};
+        }
+    }
+    fs::remove(fs::path(file.string() + "-shm"), ec);
+    fs::remove(fs::path(file.string() + "-journal"), ec);
+    return aside;
 }
 
 std::optional<Refusal> reach(const fs::path& file, bool mayCreate) {
@@ -574,7 +657,11 @@ std::optional<Refusal> contentRefusal(sqlite3* db, const fs::path& file, Check c
     if (auto refusal = loggedVersionRefusal(db)) {
         return refusal;
     }
-    return check == Check::kWhole ? pageRefusal(db) : shapeRefusal(db, file);
+    if (check == Check::kShape) {
+        return shapeRefusal(db, file);
+    }
+    auto refusal = pageRefusal(db);
+    return refusal ? refusal : rowsRefusal(db);
 }
 
 }  // namespace lreset::hivefile

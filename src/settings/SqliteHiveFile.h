@@ -20,20 +20,14 @@ struct Refusal {
     std::string reason;
 };
 
-// The file at a path: its device and inode, and its size and times, which change with what is
-// written to it; or none.
+// The file at a path, by its device and inode; or none. What was written to it does not change
+// it: only a file deleted, moved away or renamed over makes another one.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedNs = 0;
-    std::int64_t changedNs = 0;
     bool exists = false;
     bool operator==(const FileIdentity&) const = default;
-    // Whether both name the same file, whatever was written to it meanwhile.
-    bool sameFile(const FileIdentity& other) const {
-        return exists == other.exists && device == other.device && inode == other.inode;
-    }
+    bool sameFile(const FileIdentity& other) const { return *this == other; }
 };
 
 // The identity of what is at `path` now, following a symlink.
@@ -50,16 +44,20 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path);
 enum class CompanionUse { kNone, kUnused, kThisFile, kAnotherFile };
 CompanionUse companionUse(const std::filesystem::path& file);
 
-// What a write-ahead log that nobody uses, beside the existing hive `file`, holds for it: none
-// (no log, or no change in it); the file's own last changes, which SQLite applies as after a
-// crash; changes the file already holds (folded in before the log was left); or changes made
-// before the file took its place (the file was moved, copied or linked there after the log's
-// last write), which belong to another file and must never be applied to this one.
-enum class LeftLog { kNone, kOwn, kSpent, kForeign };
-LeftLog leftLogOf(const std::filesystem::path& file);
+// Whether a write-ahead log with changes in it lies beside `file`: one that a program stopped
+// before it could fold it in (a crash, a kill, a failed write at its close) left there. SQLite
+// applies it when the file is next opened, as it must: its commits were reported done.
+bool changesLeftInLog(const std::filesystem::path& file);
 
-// Removes the journal files beside `file`. Only for files that nobody uses.
+// Removes the journal files beside `file`. Only for files that nobody uses and that hold
+// nothing that is not in the file.
 void removeCompanions(const std::filesystem::path& file);
+
+// Puts a write-ahead log that nobody uses, beside a `file` that is gone, aside under a new name
+// beside it (NAME-wal.left-RANDOM), and removes the shared memory: that log must not be applied
+// to a new hive made at the name, but it may hold the last changes of the file that was there
+// (moved away, say), so it is kept. Returns the new name, or empty when there was no log.
+std::filesystem::path setLeftLogAside(const std::filesystem::path& file);
 
 // Makes sure there is something at `file` to open: creates a new hive where nothing is (or,
 // without `mayCreate`, refuses it), and refuses a path that cannot be reached, a folder or a
@@ -78,7 +76,8 @@ std::optional<Refusal> create(const std::filesystem::path& file);
 std::optional<Refusal> headerRefusal(const std::filesystem::path& file);
 
 // How much of a file contentRefusal looks at: what costs the same at any size (its size, the
-// edges of its trees, its root key), or every page.
+// edges of its trees, its root key), or everything: every page and index, as SQLite's
+// integrity_check reads them, and every row against what the layout promises of it.
 enum class Check { kShape, kWhole };
 
 // Within the read in progress on `db`, opened on `file`: refuses a layout other than ours that

@@ -135,7 +135,6 @@ bool SqliteHive::pathOpenElsewhereHere() const {
 
 void SqliteHive::release() {
     lockedOthers_ = -1;
-    foldedIn_ = false;
     statements_.clear();
     db_.reset();
     OpenHives::all().publish(this, {}, {});
@@ -195,36 +194,7 @@ void SqliteHive::open() {
     sqlite3_exec(db_.get(), "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     // The file is now known to be ours and whole: closing may fold its log into it again.
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    noteFileState();
     OpenHives::all().publish(this, real_, opened_);
-}
-
-void SqliteHive::noteFileState(std::optional<std::int64_t> others) {
-    const hivefile::FileIdentity now = hivefile::identityAt(real_);
-    if (!now.sameFile(opened_)) {
-        // Not our file any more (deleted or replaced under an open batch, say): the next call
-        // finds it out.
-        return;
-    }
-    opened_ = now;
-    openedOthers_ = others ? *others : othersVersion();
-}
-
-int SqliteHive::afterCommit(void* hive, sqlite3* db, const char* schema, int logPages) {
-    // SQLite's default (SQLITE_DEFAULT_WAL_AUTOCHECKPOINT), which this hook replaces.
-    constexpr int kFoldAtPages = 1000;
-    if (logPages >= kFoldAtPages) {
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        static_cast<SqliteHive*>(hive)->foldedIn_ = true;
-    }
-    return SQLITE_OK;
-}
-
-void SqliteHive::noteOwnCommit(std::int64_t others) {
-    // Our commits write the log only, which the file's identity does not show.
-    if (std::exchange(foldedIn_, false)) {
-        noteFileState(others);
-    }
 }
 
 std::int64_t SqliteHive::othersVersion() {
@@ -259,35 +229,17 @@ bool SqliteHive::companionsFree() {
                            "program still has it open; close that program, then try again");
         return false;
     }
-    const bool mayClear = ifMissing_ == IfMissing::kCreate;
-    if (use == CompanionUse::kUnused && !here.exists && mayClear) {
-        // The log of a file that is gone can only damage the new one.
-        hivefile::removeCompanions(real_);
-    } else if (use == CompanionUse::kUnused && here.exists) {
-        switch (hivefile::leftLogOf(real_)) {
-            case hivefile::LeftLog::kForeign: {
-                const std::string log = real_.filename().string() + "-wal";
-                markUnusable(RegStatus::kHiveCorrupt,
-                             "has beside it a write-ahead log (" + log +
-                                 ") that is older than the file itself: a program was stopped "
-                                 "before it could fold the log into the file that was here "
-                                 "then. If you put this file here yourself, that log belongs to "
-                                 "the file it replaced: delete " +
-                                 log + " and " + real_.filename().string() +
-                                 "-shm to use this file as it is");
-                return false;
-            }
-            case hivefile::LeftLog::kSpent:
-                if (mayClear) {
-                    hivefile::removeCompanions(real_);
-                }
-                break;
-            case hivefile::LeftLog::kOwn:
-                afterCrash_ = true;
-                break;
-            default:
-                break;
-        }
+    if (use != CompanionUse::kUnused) {
+        return true;
+    }
+    if (!here.exists && ifMissing_ == IfMissing::kCreate) {
+        // The log of a file that is gone must not be applied to the new one; it is kept aside,
+        // since it may hold the last changes of that file wherever it went.
+        hivefile::setLeftLogAside(real_);
+    } else if (here.exists && hivefile::changesLeftInLog(real_)) {
+        // A program stopped before it folded its log in: SQLite applies it, and every page is
+        // read before anything is written, as after any crash.
+        afterCrash_ = true;
     }
     return true;
 }
@@ -310,22 +262,12 @@ void SqliteHive::followFile() {
         open();
         return;
     }
+    // Only a file deleted, moved away or renamed over is another file: what SQLite and other
+    // programs write in place is the hive's own life, and no time or size of the file says
+    // otherwise.
     const hivefile::FileIdentity now = hivefile::identityAt(real_);
     if (now == opened_ && (db_ || unusableStatus_ != RegStatus::kBusy)) {
         return;
-    }
-    bool replacedInPlace = false;
-    if (db_ && now.sameFile(opened_)) {
-        // Written to since our last look. Only SQLite writes a hive in place, to fold in a log
-        // after another program's commit; anything else (`cp` over it) replaced its content,
-        // which our cache and our log no longer describe.
-        Query q = query(Sql::kOthersVersion);
-        if (q.step() && q.integer(0) != openedOthers_) {
-            opened_ = now;
-            openedOthers_ = q.integer(0);
-            return;
-        }
-        replacedInPlace = true;
     }
     // Whatever is at the path now is the user's settings: work on it, as a fresh start would.
     dropHandlesAbove(-1);
@@ -333,30 +275,8 @@ void SqliteHive::followFile() {
     readOnly_ = false;
     unusableStatus_ = RegStatus::kSuccess;
     unusableReason_.clear();
-    if (letGo(replacedInPlace)) {
-        open();
-    }
-}
-
-bool SqliteHive::letGo(bool replacedInPlace) {
-    if (!replacedInPlace) {
-        closeConnection();
-        return true;
-    }
-    // Closing must neither fold our log into the new content nor remove what others use.
-    if (db_) {
-        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    }
-    release();
-    if (pathOpenElsewhereHere() ||
-        hivefile::companionUse(real_) == hivefile::CompanionUse::kThisFile) {
-        markUnusable(RegStatus::kBusy,
-                     "was replaced while another program had it open: close that program, then "
-                     "try again");
-        return false;
-    }
-    hivefile::removeCompanions(real_);
-    return true;
+    closeConnection();
+    open();
 }
 
 bool SqliteHive::connect() {
@@ -389,7 +309,6 @@ bool SqliteHive::connect() {
         sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     sqlite3_busy_handler(db_.get(), &SqliteHive::waitWhileBusy, this);
-    sqlite3_wal_hook(db_.get(), &SqliteHive::afterCommit, this);
     sqlite3_progress_handler(
         db_.get(), 1000,
         [](void* hive) -> int {
@@ -416,19 +335,35 @@ bool SqliteHive::checkContents() {
     return accepted(std::move(refusal));
 }
 
-std::string SqliteHive::checkWhole() {
+RegStatus SqliteHive::verify() {
+    if (!batches_.empty()) {
+        return RegStatus::kInvalidParameter;
+    }
     if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
-        return unusableReason_.empty() ? describe(ready) : unusableReason_;
+        return ready;
     }
     std::optional<hivefile::Refusal> refusal;
-    if (const int rc = sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr);
-        rc != SQLITE_OK) {
-        refusal = hivefile::Refusal{statusOf(rc), "cannot be read: " + plainWords(db_.get(), rc)};
-    } else {
+    try {
+        if (verified_ && *verified_ == stamp()) {
+            return RegStatus::kSuccess;
+        }
+        query(Sql::kBegin).run();
         refusal = hivefile::contentRefusal(db_.get(), real_, hivefile::Check::kWhole);
-        sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+        verified_ = stamp();
+        query(Sql::kCommit).run();
+    } catch (const SqlFailure& failure) {
+        if (sqlite3_get_autocommit(db_.get()) == 0) {
+            undo(false);
+        }
+        refusal = hivefile::Refusal{statusOf(failure.code, sqlite3_system_errno(db_.get())),
+                                    "cannot be read: " + plainWords(db_.get(), failure.code)};
     }
-    return refusal ? file_.string() + ": " + refusal->reason : std::string();
+    if (!accepted(std::move(refusal))) {
+        verified_.reset();
+        return unusableStatus_;
+    }
+    closeIfIdle();
+    return RegStatus::kSuccess;
 }
 
 bool SqliteHive::prepareStatements() {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Exception.h"
@@ -219,12 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"DeleteOfLyro", FaultyHive::Call::kDelete, "Lyro", 0, expectedLog(), nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A key that another program holds (or that refuses) stays with its old contents. The log
-// reads as it always has; the report tells the caller, who may say so.
+// A key that refuses to go stays with its old contents. The log reads as it always has; the
+// report tells the caller, who may say so.
 TEST_F(OperationsTest, AKeyThatWasNotDeletedIsReportedAndTheRunGoesOn) {
     probe_.setString(std::string(kDir) + "\\Récents", "fichier", "été.txt");
     FaultyHive faulty(hive_);
-    faulty.failWhen(FaultyHive::Call::kDelete, "Dir", RegStatus::kBusy);
+    faulty.failWhen(FaultyHive::Call::kDelete, "Dir", RegStatus::kAccessDenied);
     const ResetReport report = reset(faulty);
     EXPECT_EQ(log_.lines, expectedLog());
     EXPECT_EQ(report.notDeleted(), std::optional<std::string_view>(kDir));
@@ -240,14 +241,54 @@ TEST_F(OperationsTest, AFailedWriteLeavesTheValuesBeforeItAndNoneAfter) {
               (Lines{"Top=dword:0", "Left=dword:0", "Width=dword:640", "Height=dword:480"}));
 }
 
-TEST_F(OperationsTest, AFailingLogOutsideTheWritesLeavesTheReset) {
+// The reset is kept as a whole before its lines are logged, so a log that fails cannot cut it
+// in two: the failure leaves with the keys reset and no line shown.
+TEST_F(OperationsTest, AFailingLogAfterAKeptResetLeavesItWhole) {
     log_.failNext = true;
     EXPECT_THROW(reset(), Exception);
     EXPECT_TRUE(log_.lines.empty());
-    // The failure came after Lyro was recreated; nothing more was done.
-    EXPECT_TRUE(probe_.exists(kLyro));
-    EXPECT_FALSE(probe_.exists(kDir));
+    EXPECT_EQ(probe_.values(kLyro), kLyroDefaults);
+    EXPECT_TRUE(probe_.exists(kDir));
 }
+
+// When the store itself fails under the reset (a full disk, an I/O error, a stop asked for), at
+// whatever call, the reset is undone whole: the settings stay as they were, no stage is logged,
+// and the failure leaves with the store's reason.
+class ResetStoreFailureTest : public OperationsTest,
+                              public ::testing::WithParamInterface<std::tuple<Fault, RegStatus>> {};
+
+TEST_P(ResetStoreFailureTest, UndoesTheWholeResetAndLogsNothing) {
+    const auto& [fault, status] = GetParam();
+    probe_.setDword(kLyro, "Avant", 1);
+    probe_.setString(std::string(kDir) + "\\Récents", "fichier", "été 日本.txt");
+    probe_.setString(kSizePos, "Width", "large");
+    const Lines before = probe_.dump("\\Software");
+    FaultyHive faulty(hive_);
+    faulty.failWhen(fault.call, fault.suffix, status, fault.skip);
+    try {
+        reset(faulty);
+        FAIL() << "an undone reset must say so";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), std::string(kResetNotKeptText) + describe(status));
+    }
+    EXPECT_TRUE(log_.lines.empty());
+    EXPECT_EQ(probe_.dump("\\Software"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, ResetStoreFailureTest,
+    ::testing::Combine(
+        ::testing::Values(
+            Fault{"DeleteOfLyro", FaultyHive::Call::kDelete, "Lyro", 0, {}, nullptr},
+            Fault{"CreateOfDir", FaultyHive::Call::kCreate, "Dir", 0, {}, nullptr},
+            Fault{"FirstWriteOfLyro", FaultyHive::Call::kSetValue, "Top", 0, {}, nullptr},
+            Fault{"LastWriteOfSizePos", FaultyHive::Call::kSetValue, "Height", 1, {}, nullptr}),
+        ::testing::Values(RegStatus::kDiskFull, RegStatus::kHiveIoFailed, RegStatus::kCancelled,
+                          RegStatus::kBusy)),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) + "_" +
+               std::to_string(static_cast<int>(std::get<1>(test.param)));
+    });
 
 TEST_F(OperationsTest, PresenceCheckCreatesAMissingKeyEmptyAndFindsIt) {
     Switch reinit;

@@ -265,8 +265,15 @@ RegStatus exportRegText(Hive& hive, std::string_view path, const RegTextSink& ou
             st != RegStatus::kSuccess) {
             return fail(st);
         }
-        if (std::any_of(level->children.begin(), level->children.end(), hasLineBreak)) {
-            return fail(RegStatus::kInvalidParameter);
+        for (const std::string& child : level->children) {
+            // A name no key may have is damage: below it the walk could come back to its
+            // parent (an empty name) and never end.
+            if (!keyNameFault(child).empty()) {
+                return fail(RegStatus::kHiveCorrupt);
+            }
+            if (hasLineBreak(child)) {
+                return fail(RegStatus::kInvalidParameter);
+            }
         }
         if (!current.empty() || !path.empty() || !values.empty()) {
             writeKey(current, values, out);

@@ -32,7 +32,8 @@ std::string formatRegValue(const HiveValue& value);
 // it holds values. On failure returns the hive's status, *failedPath names the key that could
 // not be read (`path` itself as given when the failing key is that one), and *text is
 // incomplete. A missing key at `path` gives kNotFound; a key holding a subkey whose name has a
-// line break gives kInvalidParameter, since a key line cannot carry it. Keys are named
+// line break gives kInvalidParameter, since a key line cannot carry it, and one holding a subkey
+// whose stored name no key may have (see keyNameFault) kHiveCorrupt. Keys are named
 // as the hive spells them, whatever case `path` is written in. The text shows one state of
 // a hive that has batches (a read batch), whatever another program writes meanwhile.
 RegStatus exportRegText(Hive& hive, std::string_view path, std::string* text,

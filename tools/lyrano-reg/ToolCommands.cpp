@@ -44,10 +44,15 @@ class PrintedLog final : public MessageLog {
   public:
     explicit PrintedLog(std::ostream& out) : out_(out) {}
 
-    void append(std::string_view line) override { out_ << line << '\n' << std::flush; }
+    void append(std::string_view line) override {
+        out_ << line << '\n' << std::flush;
+        ++lines_;
+    }
+    int lines() const { return lines_; }
 
   private:
     std::ostream& out_;
+    int lines_ = 0;
 };
 
 // "value "NAME"" or "default value", for messages.
@@ -73,6 +78,26 @@ std::string keyArgument(const std::string& text) {
         throw CommandFailure{shownText(text) + ": " + key.error};
     }
     return std::move(key.path);
+}
+
+// Why a subkey of the key at `path` cannot be exported for its name: a line break, which .reg
+// text cannot carry, or a name no key may have, which only damage makes; empty when none is.
+std::string subkeyNameFault(Hive& hive, const std::string& path) {
+    OpenedKey key(hive);
+    std::vector<std::string> names;
+    if (key.open(path, kKeyRead) != RegStatus::kSuccess ||
+        hive.listSubkeys(key.get(), &names) != RegStatus::kSuccess) {
+        return {};
+    }
+    for (const std::string& name : names) {
+        if (std::string fault = keyNameFault(name); !fault.empty()) {
+            return fault + ": the settings hive is damaged";
+        }
+        if (name.find_first_of("\r\n") != std::string::npos) {
+            return "has a line break, which .reg text cannot carry";
+        }
+    }
+    return {};
 }
 
 // Whether an operand of export names a key rather than a file: it starts with a backslash or a
@@ -107,6 +132,27 @@ std::optional<std::filesystem::path> hiveFileOf(const ToolRequest& request) {
     return std::nullopt;
 }
 
+// The reason a hive gives for refusing itself, its path (which came from outside) shown safely.
+std::string hiveReason(const Hive& hive, const ToolRequest& request) {
+    std::string reason = hive.unusableReason();
+    const std::string path = request.hiveFile ? pathOfArgument(*request.hiveFile).string() : "";
+    if (!path.empty() && reason.starts_with(path + ": ")) {
+        reason = shownText(path) + reason.substr(path.size());
+    }
+    return shownText(reason, 400);
+}
+
+// Commands that rewrite many keys read the whole hive first, and stop on a damaged one before
+// their first change: a walk over a damaged tree could make keys twice or never end.
+void refuseIfDamaged(Hive& hive, const ToolRequest& request) {
+    if (const RegStatus st = hive.verify(); st != RegStatus::kSuccess) {
+        const std::string reason = hiveReason(hive, request);
+        throw CommandFailure{reason.empty()
+                                 ? std::string("the settings hive cannot be read: ") + describe(st)
+                                 : reason};
+    }
+}
+
 std::unique_ptr<Hive> openHive(const ToolRequest& request, bool mayCreate) {
     std::string error;
     const std::optional<std::filesystem::path> file = hiveFileOf(request);
@@ -114,13 +160,8 @@ std::unique_ptr<Hive> openHive(const ToolRequest& request, bool mayCreate) {
     if (!hive) {
         throw CommandFailure{error};
     }
-    if (std::string reason = hive->unusableReason(); !reason.empty()) {
-        // The reason starts with the file's path, which came from outside.
-        const std::string path = file ? file->string() : std::string();
-        if (!path.empty() && reason.starts_with(path + ": ")) {
-            reason = shownText(path) + reason.substr(path.size());
-        }
-        throw CommandFailure{shownText(reason, 400)};
+    if (!hive->unusableReason().empty()) {
+        throw CommandFailure{hiveReason(*hive, request)};
     }
     return hive;
 }
@@ -270,10 +311,11 @@ int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t opera
         if (walked == RegStatus::kNotFound && failedPath == path) {
             throw readFailure(request, "no key " + displayKeyPath(path));
         }
-        if (walked == RegStatus::kInvalidParameter) {
-            throw CommandFailure{
-                "key " + displayKeyPath(failedPath) +
-                " holds a key whose name has a line break, which .reg text cannot carry"};
+        if (walked == RegStatus::kInvalidParameter || walked == RegStatus::kHiveCorrupt) {
+            if (std::string fault = subkeyNameFault(*hive, failedPath); !fault.empty()) {
+                throw CommandFailure{"key " + displayKeyPath(failedPath) +
+                                     " holds a key whose name " + fault};
+            }
         }
         throw readFailure(
             request, "cannot read key " + displayKeyPath(failedPath) + ": " + describe(walked));
@@ -325,6 +367,7 @@ int importCommand(const ToolRequest& request, ToolStreams& io) {
     }
     const std::unique_ptr<Hive> hive = openHive(request, true);
     refuseIfReadOnly(*hive, request);
+    refuseIfDamaged(*hive, request);
     if (const auto failure = importRegText(*hive, text)) {
         std::string message =
             failure->line == 0 ? failure->message
@@ -396,15 +439,28 @@ int setCommand(const ToolRequest& request) {
     }
     const std::unique_ptr<Hive> hive = openHive(request, true);
     refuseIfReadOnly(*hive, request);
-    OpenedKey key(*hive);
-    if (const RegStatus st = key.create(path, kKeyQueryValue | kKeySetValue);
-        st != RegStatus::kSuccess) {
-        throw CommandFailure{"cannot create key " + displayKeyPath(path) + ": " + describe(st)};
+    const auto cannotSet = [&](RegStatus st) {
+        return CommandFailure{"cannot set " + valueLabel(name) + " in " + displayKeyPath(path) +
+                              ": " + describe(st)};
+    };
+    // A new key and its value are one change: never the key without the value.
+    HiveBatch batch(*hive);
+    if (!batch.grouped() && batch.begun() != RegStatus::kNotSupported) {
+        throw cannotSet(batch.begun());
     }
-    if (const RegStatus st = hive->setValue(key.get(), name, data.type, data.data);
-        st != RegStatus::kSuccess) {
-        throw CommandFailure{"cannot set " + valueLabel(name) + " in " + displayKeyPath(path) +
-                             ": " + describe(st)};
+    {
+        OpenedKey key(*hive);
+        if (const RegStatus st = key.create(path, kKeyQueryValue | kKeySetValue);
+            st != RegStatus::kSuccess) {
+            throw CommandFailure{"cannot create key " + displayKeyPath(path) + ": " + describe(st)};
+        }
+        if (const RegStatus st = hive->setValue(key.get(), name, data.type, data.data);
+            st != RegStatus::kSuccess) {
+            throw cannotSet(st);
+        }
+    }
+    if (const RegStatus st = batch.commit(); st != RegStatus::kSuccess) {
+        throw cannotSet(st);
     }
     return 0;
 }
@@ -479,9 +535,7 @@ int checkCommand(const ToolRequest& request, ToolStreams& io) {
     const std::unique_ptr<Hive> hive = openHive(request, true);
     if (request.full) {
         // Before the check, which may write Lyro: a damaged file is not written to.
-        if (std::string damage = wholeHiveFailure(*hive); !damage.empty()) {
-            throw CommandFailure{std::move(damage)};
-        }
+        refuseIfDamaged(*hive, request);
     }
     FailureWatchHive watched(*hive);
     PrintedLog log(io.out);
@@ -489,6 +543,10 @@ int checkCommand(const ToolRequest& request, ToolStreams& io) {
     const bool found = runPresenceCheck(watched, log, reinit);
     flushOutput(io.out, found ? 0 : 1);
     if (!found) {
+        if (hive->readOnly()) {
+            throw CommandFailure{std::string(lyrano::kMainKey) +
+                                 " cannot be changed: the settings hive is read-only"};
+        }
         const auto failure = watched.lastFailure();
         throw CommandFailure{
             std::string(lyrano::kMainKey) + " cannot be had with all rights" +
@@ -506,6 +564,7 @@ int resetCommand(const ToolRequest& request, ToolStreams& io) {
     }
     const std::unique_ptr<Hive> hive = openHive(request, true);
     refuseIfReadOnly(*hive, request);
+    refuseIfDamaged(*hive, request);
     FailureWatchHive watched(*hive);
     PrintedLog log(io.out);
     TerminalPrompt confirmed(io.in, io.err, TerminalPrompt::Mode::kAssumeOk);
@@ -518,7 +577,17 @@ int resetCommand(const ToolRequest& request, ToolStreams& io) {
         report = runResetProcedure(watched, log, confirmed);
     } catch (const Exception& e) {
         flushOutput(io.out, 1);
-        throw CommandFailure{"reset failed: " + e.Message() + why()};
+        // The reset's own failures are the platform's words, in French; the tool says in
+        // English which change failed.
+        std::string message = e.Message();
+        if (message.starts_with(kResetNotKeptText)) {
+            throw CommandFailure{"reset failed, nothing was changed: " +
+                                 message.substr(kResetNotKeptText.size())};
+        }
+        // Lyro is recreated first, then Ldir\Dir, each logged once made.
+        const std::string_view key = log.lines() == 0 ? lyrano::kMainKey : lyrano::kDirKey;
+        throw CommandFailure{"reset failed: " + displayKeyPath(key.substr(1)) +
+                             " could not be created" + why()};
     }
     flushOutput(io.out, 0);
     // The log says "recreated" after every deletion, done or not; the tool's status does not.

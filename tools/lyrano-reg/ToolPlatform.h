@@ -62,10 +62,6 @@ bool outputWasClosedByReader();
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool mayCreate,
                                    std::string* error);
 
-// Reads every page of a hive that openToolHive opened for damage: why it is damaged or cannot
-// be read, or empty when it is whole (always for the registry, which keeps itself).
-std::string wholeHiveFailure(Hive& hive);
-
 // "no settings hive at PATH" when nothing is where openToolHive looks for the hive (the file
 // named, or the current user's); empty while something is, and always for the registry.
 std::string absentHive(const std::optional<std::filesystem::path>& file);

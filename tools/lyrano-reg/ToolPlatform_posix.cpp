@@ -168,11 +168,6 @@ std::string absentHive(const std::optional<std::filesystem::path>& file) {
     return "no settings hive at " + shownText(path.string());
 }
 
-std::string wholeHiveFailure(Hive& hive) {
-    auto* file = dynamic_cast<SqliteHive*>(&hive);
-    return file != nullptr ? file->checkWhole() : std::string();
-}
-
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool mayCreate,
                                    std::string* error) {
     const std::filesystem::path path = file ? *file : userHivePath();

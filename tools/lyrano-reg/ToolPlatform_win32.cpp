@@ -137,10 +137,6 @@ std::string absentHive(const std::optional<std::filesystem::path>&) {
     return {};
 }
 
-std::string wholeHiveFailure(Hive&) {
-    return {};
-}
-
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool,
                                    std::string* error) {
     if (file) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The hive's file under its user's hands while programs use it: a backup moved in or copied over,
 // the hive deleted after a program was killed, another program's log still in use. Whatever the
-// user did, a program reads exactly the file that is there, or refuses it and changes nothing;
-// no log is ever applied to a file it was not written for.
+// user did, a program reads exactly the file that is there, or waits for the other program and
+// changes nothing. A hive's own log, left by a program that was killed, is always applied to it,
+// and never to a new hive made at its name.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -72,12 +73,15 @@ TEST(HiveFilesTest, ABackupMovedInWhileAnotherProgramHoldsTheOldHiveIsNeverMixed
     EXPECT_EQ(reader.unusableReason(), "");
 }
 
-TEST(HiveFilesTest, ABackupCopiedOverAnOpenHiveIsReadAsCopiedAndStaysWhole) {
+// lreset's window holds the hive only while it works on it, so a backup copied over the file
+// meanwhile (the same file, new content) is what its next click reads and writes.
+TEST(HiveFilesTest, ABackupCopiedOverTheHiveOfAnIdleWindowIsReadAsCopied) {
     testing::TempFolder folder;
     const fs::path file = folder / "hkcu.sqlite";
     const fs::path backup = makeBackup(folder);
     {
         SqliteHive running(file);
+        running.closeWhenIdle();
         HiveProbe probe(running);
         probe.setDword(kLyro, "Vieux", 1);
         const hivefile::FileIdentity before = hivefile::identityAt(file);
@@ -89,14 +93,16 @@ TEST(HiveFilesTest, ABackupCopiedOverAnOpenHiveIsReadAsCopiedAndStaysWhole) {
         probe.setDword(kLyro, "Après", 3);
     }
     SqliteHive reader(file);
-    EXPECT_EQ(reader.unusableReason(), "");
+    EXPECT_EQ(reader.verify(), RegStatus::kSuccess) << reader.unusableReason();
     EXPECT_EQ(HiveProbe(reader).values(kLyro),
               (std::vector<std::string>{"Sauvegarde=dword:2", "Après=dword:3"}));
 }
 
-// A program killed with its changes still in the log: the hive left as it is gets them (as
-// after any crash), a new hive made after the user deleted the old one starts empty, and a
-// backup moved in is refused, untouched, until the user deletes the log as told.
+// A program killed with its changes still in the log. The hive left as it is gets them, as after
+// any crash, however often it is opened meanwhile; a new hive made after the user deleted the old
+// one starts empty, with the old log kept aside; and a backup put in place the way the README
+// says (the old file moved away together with its log) reads as the backup, while the old file
+// keeps its last changes.
 TEST(HiveFilesTest, TheLogOfAKilledProgramGoesOnlyToItsOwnFile) {
     enum class Then { kNothing, kDelete, kRestoreBackup };
     for (const Then then : {Then::kNothing, Then::kDelete, Then::kRestoreBackup}) {
@@ -109,31 +115,40 @@ TEST(HiveFilesTest, TheLogOfAKilledProgramGoesOnlyToItsOwnFile) {
         }
         ASSERT_GT(fs::file_size(file.string() + "-wal"), 32u);
         if (then == Then::kNothing) {
-            SqliteHive hive(file);
-            EXPECT_EQ(HiveProbe(hive).values(kLyro), std::vector<std::string>{"Tenu=dword:1"});
+            for (int run = 0; run < 3; ++run) {
+                SqliteHive hive(file);
+                EXPECT_EQ(hive.verify(), RegStatus::kSuccess) << hive.unusableReason();
+                EXPECT_EQ(HiveProbe(hive).values(kLyro), std::vector<std::string>{"Tenu=dword:1"});
+            }
             continue;
         }
-        fs::remove(file);
         if (then == Then::kDelete) {
+            fs::remove(file);
             SqliteHive fresh(file);
             EXPECT_EQ(fresh.unusableReason(), "");
             EXPECT_FALSE(HiveProbe(fresh).exists(kLyro));
+            int keptAside = 0;
+            for (const auto& entry : fs::directory_iterator(folder.path())) {
+                keptAside += entry.path().filename().string().starts_with("hkcu.sqlite-wal.left-");
+            }
+            EXPECT_EQ(keptAside, 1);
             continue;
         }
+        const fs::path old = folder / "ancien.sqlite";
+        fs::rename(file, old);
+        fs::rename(file.string() + "-wal", old.string() + "-wal");
+        fs::remove(file.string() + "-shm");
         const fs::path backup = makeBackup(folder);
-        const std::string restored = fileBytes(backup);
         fs::rename(backup, file);
         {
-            SqliteHive refused(file);
-            EXPECT_NE(refused.unusableReason().find("delete hkcu.sqlite-wal and hkcu.sqlite-shm"),
-                      std::string::npos)
-                << refused.unusableReason();
+            SqliteHive restored(file);
+            EXPECT_EQ(restored.verify(), RegStatus::kSuccess) << restored.unusableReason();
+            EXPECT_EQ(HiveProbe(restored).values(kLyro),
+                      std::vector<std::string>{"Sauvegarde=dword:2"});
         }
-        EXPECT_EQ(fileBytes(file), restored);
-        fs::remove(file.string() + "-wal");
-        fs::remove(file.string() + "-shm");
-        SqliteHive reader(file);
-        EXPECT_EQ(HiveProbe(reader).values(kLyro), std::vector<std::string>{"Sauvegarde=dword:2"});
+        SqliteHive kept(old);
+        EXPECT_EQ(kept.verify(), RegStatus::kSuccess) << kept.unusableReason();
+        EXPECT_EQ(HiveProbe(kept).values(kLyro), std::vector<std::string>{"Tenu=dword:1"});
     }
 }
 

@@ -147,8 +147,9 @@ TEST_F(LyranoRegBinary, RestrictedMainKeyIsNotFoundByTheCheck) {
 }
 
 // Another program (Lyrano, or a long import) holds the hive in a write transaction for longer
-// than the hive waits. Reading goes on beside it; deleting cannot, and a reset says so.
-TEST_F(LyranoRegBinary, ABusyHiveIsFoundAndAResetThatCouldNotDeleteFails) {
+// than the hive waits. Reading goes on beside it; a reset cannot, and changes nothing: it logs
+// no stage, since none was done.
+TEST_F(LyranoRegBinary, ABusyHiveIsFoundAndAResetOnItChangesNothing) {
     ASSERT_EQ(run("reset --yes").status, 0);
     ASSERT_EQ(run("set '\\Software\\Lyrano\\Lyro' Thème '\"Nuit étoilée\"'").status, 0);
     sqlite3* raw = nullptr;
@@ -160,15 +161,11 @@ TEST_F(LyranoRegBinary, ABusyHiveIsFoundAndAResetThatCouldNotDeleteFails) {
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out, "Database found\n");
 
-    using lreset::ResetStage;
     const Outcome reset = run("reset --yes");
     EXPECT_EQ(reset.status, 1);
-    // The log reads as the window's would: "recreated" follows each deletion whatever it did.
-    EXPECT_EQ(reset.out,
-              lreset::testing::printed(lreset::testing::expectedLog(
-                  {ResetStage::kLyroRecreated, ResetStage::kDirRecreated, ResetStage::kAllDone})));
+    EXPECT_EQ(reset.out, "");
     EXPECT_EQ(reset.err,
-              "lyrano-reg: reset failed: \\Software\\Lyrano\\Lyro was not deleted: "
+              "lyrano-reg: reset failed, nothing was changed: "
               "the settings store is in use by another program\n");
 
     ASSERT_EQ(sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);

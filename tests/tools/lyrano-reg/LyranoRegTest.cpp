@@ -549,8 +549,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"reset", "--yes"},
             1,
             "",
-            "lyrano-reg: reset failed: Echec \xC3\xA0 la cr\xC3\xA9"
-            "ation de la cl\xC3\xA9 \\Software\\Lyrano\\Lyro: access is denied\n",
+            "lyrano-reg: reset failed: \\Software\\Lyrano\\Lyro could not be created: "
+            "access is denied\n",
             After::kHive,
             kHeader + "[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Lyrano]\n\n"},
         Case{"ResetWithAStageSkipped",

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // FailureWatchHive: a hive that passes every call on to another and remembers the last one that
-// failed for a reason worth telling (access denied, busy, unreadable...). The reset reports its
-// failures as fixed texts or not at all; this is how lyrano-reg still says why one happened.
+// failed for a reason worth telling (access denied, busy, unreadable...), and the first that
+// failed because of the store itself. The reset reports its failures as fixed texts or not at
+// all, and undoes itself whole after a failure of the store; this is how it knows, and how
+// lyrano-reg still says why.
 #pragma once
 
 #include <optional>
@@ -23,6 +25,9 @@ class FailureWatchHive final : public HiveWrapper {
 
     // The last failure, absence (kNotFound) and the end of an enumeration not counted.
     std::optional<Failure> lastFailure() const { return last_; }
+
+    // The first failure of the store itself (see isStoreFailure), or kSuccess.
+    RegStatus storeFailure() const { return storeFailure_; }
 
     RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                       HiveKey* result) override {
@@ -68,10 +73,14 @@ class FailureWatchHive final : public HiveWrapper {
             status != RegStatus::kNoMoreItems) {
             last_ = Failure{opening, status};
         }
+        if (isStoreFailure(status) && storeFailure_ == RegStatus::kSuccess) {
+            storeFailure_ = status;
+        }
         return status;
     }
 
     std::optional<Failure> last_;
+    RegStatus storeFailure_ = RegStatus::kSuccess;
 };
 
 }  // namespace lreset
