@@ -81,6 +81,12 @@ class SqliteHive : public Hive {
     // hours then leaves the file alone meanwhile, to be deleted, moved or copied over.
     void closeWhenIdle() { closeWhenIdle_ = true; }
 
+    // Deletes the file, with its companions, when it holds no key but the root and no other
+    // program has it open: the way a command that made a new hive and then failed takes it back,
+    // so that a failure leaves no file where there was none. Whether it did; the hive holds no
+    // file afterwards. Outside a batch only.
+    bool removeIfEmpty();
+
     // Once `stop` holds a non-zero value (a stop signal's number, say), the call in progress
     // breaks off and every call that follows fails with kCancelled, changing nothing; ending a
     // batch still works, so that it can be undone. `stop` must outlive the hive.

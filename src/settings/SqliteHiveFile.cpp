@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -547,6 +548,28 @@ CompanionUse companionUse(const fs::path& file) {
     return database.valid() && lockedByOthers(database.get(), kSharedLockFirst, kSharedLockSize)
                ? CompanionUse::kThisFile
                : CompanionUse::kAnotherFile;
+}
+
+bool openInOtherProcesses(const fs::path& file) {
+    const FileIdentity wanted = identityAt(file);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_dev) != wanted.device ||
+            static_cast<std::uint64_t>(st.st_ino) != wanted.inode) {
+            continue;
+        }
+        // A plain (process-owned) lock query: this process's own locks never conflict with it.
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = kSharedLockFirst;
+        probe.l_len = kSharedLockSize;
+        return ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    }
+    return true;
 }
 
 bool changesLeftInLog(const fs::path& file) {

@@ -44,6 +44,12 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path);
 enum class CompanionUse { kNone, kUnused, kThisFile, kAnotherFile };
 CompanionUse companionUse(const std::filesystem::path& file);
 
+// Whether a process other than this one has the hive `file` open, asked by a process that holds
+// it open through SQLite too. It asks through the descriptor SQLite already holds: opening and
+// closing another descriptor of the file would drop this process's locks on it. True when it
+// cannot tell.
+bool openInOtherProcesses(const std::filesystem::path& file);
+
 // Whether a write-ahead log with changes in it lies beside `file`: one that a program stopped
 // before it could fold it in (a crash, a kill, a failed write at its close) left there. SQLite
 // applies it when the file is next opened, as it must: its commits were reported done.

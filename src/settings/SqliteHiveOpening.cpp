@@ -366,6 +366,37 @@ RegStatus SqliteHive::verify() {
     return RegStatus::kSuccess;
 }
 
+bool SqliteHive::removeIfEmpty() {
+    if (!batches_.empty() || readyForCall() != RegStatus::kSuccess) {
+        return false;
+    }
+    bool removed = false;
+    try {
+        // The write lock keeps every other program from adding to the file while it goes.
+        query(Sql::kBeginImmediate).run();
+        int rc = SQLITE_OK;
+        const SqliteStatementPtr emptiness = prepareStatement(
+            db_.get(),
+            "SELECT (SELECT count(*) FROM keys) = 1 AND NOT EXISTS (SELECT 1 FROM key_values)",
+            &rc);
+        const bool empty = rc == SQLITE_OK && sqlite3_step(emptiness.get()) == SQLITE_ROW &&
+                           sqlite3_column_int(emptiness.get(), 0) == 1;
+        if (empty && !pathOpenElsewhereHere() && !hivefile::openInOtherProcesses(real_)) {
+            removed = ::unlink(real_.c_str()) == 0;
+        }
+        query(Sql::kRollback).run();
+    } catch (const SqlFailure&) {
+        if (sqlite3_get_autocommit(db_.get()) == 0) {
+            undo(false);
+        }
+    }
+    // The file went away under the connection: closing removes the companions it leaves.
+    closeConnection();
+    dropHandlesAbove(-1);
+    idleClosed_ = true;
+    return removed;
+}
+
 bool SqliteHive::prepareStatements() {
     // Every statement is prepared once, now, which also proves the tables are ours: the first
     // reset then pays for none of them, and a rollback cannot fail to prepare.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -131,6 +132,29 @@ std::optional<std::filesystem::path> hiveFileOf(const ToolRequest& request) {
     }
     return std::nullopt;
 }
+
+// Takes back the hive that a command made where there was none when the command then fails, so
+// that a failure leaves no file behind. Made before the hive is opened, it ends after the hive
+// is closed.
+class NewHiveUndo {
+  public:
+    explicit NewHiveUndo(const ToolRequest& request)
+        : file_(hiveFileOf(request)),
+          made_(!absentHive(file_).empty()),
+          failures_(std::uncaught_exceptions()) {}
+    ~NewHiveUndo() {
+        if (made_ && std::uncaught_exceptions() > failures_) {
+            discardNewHive(file_);
+        }
+    }
+    NewHiveUndo(const NewHiveUndo&) = delete;
+    NewHiveUndo& operator=(const NewHiveUndo&) = delete;
+
+  private:
+    std::optional<std::filesystem::path> file_;
+    bool made_;
+    int failures_;
+};
 
 // The reason a hive gives for refusing itself, its path (which came from outside) shown safely.
 std::string hiveReason(const Hive& hive, const ToolRequest& request) {
@@ -365,6 +389,7 @@ int importCommand(const ToolRequest& request, ToolStreams& io) {
     if (error) {
         throw CommandFailure{"line " + std::to_string(error->line) + ": " + error->message};
     }
+    const NewHiveUndo undoIfNew(request);
     const std::unique_ptr<Hive> hive = openHive(request, true);
     refuseIfReadOnly(*hive, request);
     refuseIfDamaged(*hive, request);
@@ -437,6 +462,7 @@ int setCommand(const ToolRequest& request) {
     if (!data.error.empty()) {
         throw CommandFailure{"data " + shownText(request.data) + ": " + data.error};
     }
+    const NewHiveUndo undoIfNew(request);
     const std::unique_ptr<Hive> hive = openHive(request, true);
     refuseIfReadOnly(*hive, request);
     const auto cannotSet = [&](RegStatus st) {
@@ -532,6 +558,7 @@ int rightsCommand(const ToolRequest& request, RegAccess granted) {
 }
 
 int checkCommand(const ToolRequest& request, ToolStreams& io) {
+    const NewHiveUndo undoIfNew(request);
     const std::unique_ptr<Hive> hive = openHive(request, true);
     if (request.full) {
         // Before the check, which may write Lyro: a damaged file is not written to.
@@ -562,6 +589,7 @@ int resetCommand(const ToolRequest& request, ToolStreams& io) {
     if (warning.ask(kResetWarningText, kResetWarningCaption, kResetWarningFlags) != kIdOk) {
         throw CommandFailure{notConfirmed("reset", io)};
     }
+    const NewHiveUndo undoIfNew(request);
     const std::unique_ptr<Hive> hive = openHive(request, true);
     refuseIfReadOnly(*hive, request);
     refuseIfDamaged(*hive, request);

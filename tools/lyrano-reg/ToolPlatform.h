@@ -62,6 +62,11 @@ bool outputWasClosedByReader();
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool mayCreate,
                                    std::string* error);
 
+// Takes back the hive that a failed command made where there was none (the file named, or the
+// current user's), so that the failure leaves no file: removed only while it holds nothing and
+// no other program has it open. Nothing to do for the registry.
+void discardNewHive(const std::optional<std::filesystem::path>& file);
+
 // "no settings hive at PATH" when nothing is where openToolHive looks for the hive (the file
 // named, or the current user's); empty while something is, and always for the registry.
 std::string absentHive(const std::optional<std::filesystem::path>& file);

@@ -15,6 +15,7 @@
 #include "FileDescriptor.h"
 #include "ShownText.h"
 #include "SqliteHive.h"
+#include "SqliteHiveFile.h"
 #include "StopSignals.h"
 #include "ToolPlatform.h"
 #include "UserHive.h"
@@ -177,11 +178,15 @@ std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& f
         *error = std::move(absent);
         return nullptr;
     }
-    if (!exists && file) {
+    std::error_code missing;
+    if (file && !std::filesystem::exists(path, missing)) {
         // The hive library makes the folders of the user's own hive; a named file is taken
         // as a typo sooner than as a wish for new folders.
+        // (Through a symlink, the folder is the one it leads into: a link that leads into a
+        // missing folder is a typo too.)
+        const std::filesystem::path real = hivefile::resolvedPath(path);
         const std::filesystem::path folder =
-            path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+            real.has_parent_path() ? real.parent_path() : std::filesystem::path(".");
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
             *error = "cannot create " + shownText(path.string()) + ": " +
@@ -194,6 +199,11 @@ std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& f
     // Ctrl+C in the middle of a long import undoes it and closes the hive, as a failure does.
     hive->stopWhen(stopSignal());
     return hive;
+}
+
+void discardNewHive(const std::optional<std::filesystem::path>& file) {
+    SqliteHive hive(file ? *file : userHivePath(), SqliteHive::IfMissing::kRefuse);
+    hive.removeIfEmpty();
 }
 
 FileError readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes) {
@@ -308,12 +318,20 @@ FileError writeFileFrom(const std::filesystem::path& file,
     if (writeFailure != 0) {
         return fail(writeFailure);
     }
-    // close() reports a late write failure, which a writer must hear of.
-    if (!fd.close()) {
+    // The copy is on the disk before it takes the old one's name, and the name before the
+    // command says it is done: a power cut then leaves the old backup or the new one, never an
+    // empty file. close() reports a late write failure, which a writer must hear of.
+    if (::fsync(fd.get()) != 0 || !fd.close()) {
         return fail(errno);
     }
     if (::rename(temporary.c_str(), real->c_str()) != 0) {
         return fail(errno);
+    }
+    const std::filesystem::path folder = real->has_parent_path() ? real->parent_path() : ".";
+    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid() || ::fsync(directory.get()) != 0) {
+        // The new file is in place and whole; only its name may not survive a power cut.
+        return {"sync the folder of", systemReason(errno)};
     }
     return {};
 }

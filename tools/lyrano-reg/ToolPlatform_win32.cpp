@@ -137,6 +137,8 @@ std::string absentHive(const std::optional<std::filesystem::path>&) {
     return {};
 }
 
+void discardNewHive(const std::optional<std::filesystem::path>&) {}
+
 std::unique_ptr<Hive> openToolHive(const std::optional<std::filesystem::path>& file, bool,
                                    std::string* error) {
     if (file) {
