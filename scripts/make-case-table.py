@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes src/settings/CaseTable.inc: the upper-case mapping under which the hive compares
+"""Writes src/hive/CaseTable.inc: the upper-case mapping under which the hive compares
 names, as runs of code points that share one offset.
 
 The table is part of the hive's file format, since every name is stored beside its folded
@@ -8,7 +8,7 @@ form: regenerating it with other results needs a new layout version. It was made
 simple upper-case mapping of glibc 2.36 (Unicode 15) in its C.UTF-8 locale, limited to the
 Basic Multilingual Plane as the registry limits its own (it compares UTF-16 code units).
 
-Usage: scripts/make-case-table.py > src/settings/CaseTable.inc
+Usage: scripts/make-case-table.py > src/hive/CaseTable.inc
 """
 import ctypes
 import ctypes.util

@@ -447,4 +447,43 @@ TEST_F(LyranoRegBinary, UnknownCommandIsAUsageError) {
     EXPECT_EQ(run("--help").status, 0);
 }
 
+// A key name that no key may have only comes from damage (a hive edited by hand, say). export
+// names the fault itself, and check --full finds it too; a line break, which a key may have,
+// is told as what .reg text cannot carry.
+TEST_F(LyranoRegBinary, ExportNamesTheFaultOfAKeyName) {
+    struct Case {
+        const char* name;
+        const char* newName;  // SQL for the key's new name
+        const char* fault;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"empty", "''", "is empty", true},
+        {"too long", "'Clé ' || replace(hex(zeroblob(300)), '00', 'é')",
+         "is longer than 255 characters", true},
+        {"NUL", "'avant' || char(0) || 'après'", "holds a NUL character", true},
+        {"line break", "'deux' || char(10) || 'lignes'",
+         "has a line break, which .reg text cannot carry", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(hive());
+        ASSERT_EQ(run("set '\\Software\\Lyrano\\Été\\日本' Nom '\"Zoé\"'").status, 0);
+        const std::string sql = std::string("UPDATE keys SET name = ") + c.newName +
+                                ", fold = upper(" + c.newName + ") WHERE name = '日本'";
+        ASSERT_EQ(runScript("sqlite3 '" + hive().string() + "' \"" + sql + "\"").status, 0);
+
+        const Outcome exported = run("export");
+        EXPECT_EQ(exported.status, 1);
+        EXPECT_EQ(exported.out, "");
+        EXPECT_NE(exported.err.find("key \\Software\\Lyrano\\Été holds a key whose name " +
+                                    std::string(c.fault)),
+                  std::string::npos)
+            << exported.err;
+        EXPECT_EQ(exported.err.find("settings hive is damaged") != std::string::npos, c.damaged)
+            << exported.err;
+        EXPECT_EQ(run("check --full").status, c.damaged ? 1 : 0);
+    }
+}
+
 }  // namespace

@@ -721,6 +721,8 @@ TEST(LyranoRegReadOnlyTest, ReadsAHiveOnAReadOnlyMediumAndRefusesToChangeIt) {
         {"delete", "\\Software\\Lyrano\\Lyro", "--yes"},
         {"restrict", "\\Software\\Lyrano\\Lyro"},
         {"reset", "--yes"},
+        // The presence check needs all rights, which a read-only hive cannot give.
+        {"check"},
     };
     for (const auto& args : changes) {
         const auto [status, out, err] = run(args, text);

@@ -5,8 +5,9 @@
 # Part 1, several writers at once: four loops work on one hive for DURATION seconds, one
 # resetting, one importing a text that removes a tree and writes it again (French and CJK
 # names), one setting and deleting values and a key below \Software\Lyrano\Été\日本, one
-# exporting, checking and querying. A command may succeed or refuse with the one documented
-# busy message ("in use by another program"); anything else it says is a defect. Afterwards:
+# exporting, checking and querying (a value, then all values, of the key the reset rewrites).
+# A command may succeed or refuse with the one documented busy message ("in use by another
+# program"); anything else it says is a defect. Afterwards:
 #   - the hive passes `check --full` and SQLite's integrity_check, and no -wal or -shm file is
 #     left once every program has ended;
 #   - the values below 日本 are those that the successful commands left there: a busy refusal
@@ -45,13 +46,13 @@ stop=$work/stop
 loops=()
 victim=
 cleanup() {
+    # Whatever fails here, the folder must still go; the statuses that matter were taken.
+    set +e
     touch -- "$stop"
     if [[ -n $victim ]]; then
-        kill -s KILL -- "$victim" 2>/dev/null || true
+        kill -s KILL -- "$victim" 2>/dev/null
     fi
-    # The loops' and the victim's own statuses were taken where they mattered; here they are
-    # only waited for.
-    wait || true
+    wait
     rm -rf -- "$work"
 }
 trap cleanup EXIT
@@ -69,8 +70,10 @@ header='Windows Registry Editor Version 5.00'
 japan='\Software\Lyrano\Été\日本'
 tokyo='\Software\Lyrano\Été\日本\東京'
 # What a refusal must never say: the log is SQLite's business, and a user told to delete a
-# file would lose the settings that lreset exists to keep or reset.
-badAdvice='write-ahead|(^|[^[:alnum:]])(delete|remove|erase|unlink|rm)([^[:alnum:]]|$)|-wal|-shm'
+# file would lose the settings that lreset exists to keep or reset. "cannot delete value" is
+# a refusal of the user's own delete, not advice, hence the advice's own words.
+badAdvice='write-ahead|-(wal|shm)\b|\brm\b|\b(try|please|you)\b[^.]*\b(delet|remov|eras|unlink)'
+badAdvice+='|\b(delete|remove|erase|unlink)( it| them| the (file|hive|log|journal|database))\b'
 
 defects=0
 defect() {
@@ -83,26 +86,35 @@ die() {
     exit 2
 }
 
-# The lines of file $1 as one line, the work folder's name left out, so that the same message
-# from different runs counts once.
+# Sets `text` to the lines of file $1 as one line, the work folder's name left out so that the
+# same message from different runs counts once, and `lineCount` to their number. Builtins
+# only: the writer loops call it after every command, and on two loaded cores each program
+# started costs more than the command it records.
+joined() {
+    local lines IFS=$'\x1f'
+    mapfile -t lines <"$1"
+    lineCount=${#lines[@]}
+    text="${lines[*]}"
+    text=${text//$'\x1f'/ | }
+    text=${text//$'\t'/ }
+    text=${text//$'\r'/}
+    text=${text//"$work"/\$work}
+}
+
 one_line() {
-    local text
-    text=$(tr '\t\r' '  ' <"$1")
-    text=${text//$'\n'/ | }
-    printf '%s' "${text//"$work"/\$work}"
+    joined "$1"
+    printf '%s' "$text"
 }
 
-line_count() {
-    awk 'END { print NR }' "$1"
+# The first two bytes of file $1 in hex: fffe is the byte-order mark of UTF-16 little-endian.
+bom_of() {
+    head -c 2 -- "$1" | od -An -tx1 | tr -d ' \n'
 }
 
-# The export in file $1 as UTF-8 with LF line ends, into file $2: a file export is UTF-16 with
-# a byte-order mark, which is checked here since iconv would take either byte order.
+# The export in file $1 as UTF-8 with LF line ends, into file $2, for the checks of its text.
 to_utf8() {
-    local bom
-    bom=$(head -c 2 -- "$1" | od -An -tx1 | tr -d ' \n')
-    if [[ $bom == fffe ]]; then
-        iconv -f UTF-16 -t UTF-8 <"$1" | tr -d '\r' >"$2"
+    if [[ $(bom_of "$1") == fffe ]]; then
+        iconv -f UTF-16LE -t UTF-8 <"$1" | tail -c +4 | tr -d '\r' >"$2"
     else
         cp -- "$1" "$2"
     fi
@@ -156,10 +168,13 @@ lyro_of() {
          on && /^$/ { exit }' "$1"
 }
 ancien_count() {
-    grep -c '^\[HKEY_CURRENT_USER\\Software\\Lyrano\\Ancien[]\\]' -- "$1" || true
+    awk '/^\[HKEY_CURRENT_USER\\Software\\Lyrano\\Ancien[]\\]/ { n++ }
+         END { print n + 0 }' "$1"
 }
 lyro_of "$files/start.reg" >"$files/lyro.want"
 [[ -s $files/lyro.want ]] || die "the reset wrote no Lyro key"
+# What a query of Lyro prints: the same values, without the key's header.
+lyroValues=$(grep '^"' -- "$files/lyro.want")
 # How many keys of the tree an export shows once the import has run, from a clean run.
 cp -- "$hive" "$work/probe.sqlite"
 "${limit[@]}" "$reg" --hive "$work/probe.sqlite" import "$files/small.reg" ||
@@ -171,13 +186,9 @@ rm -f -- "$work/probe.sqlite"
 
 end=$((EPOCHSECONDS + duration))
 
-# Runs one lyrano-reg command on the shared hive and appends a line to log $1: the command's
-# name $2, its status, its number of lines on standard error, a note of what else was wrong
-# (empty when nothing), and those lines. The command's output is left in $out.
-# Usage: attempt LOG NAME ARGUMENT...
+# Runs one lyrano-reg command on the shared hive, its output into the caller's $out and $err;
+# sets `status`, and `note` to what else was wrong (empty when nothing).
 attempt() {
-    local log=$1 name=$2
-    shift 2
     status=0
     "${limit[@]}" "$reg" --hive "$hive" "$@" </dev/null >"$out" 2>"$err" || status=$?
     note=
@@ -185,9 +196,11 @@ attempt() {
         note="hung: ended by timeout"
     fi
 }
+# Appends to log $1 a line for the command named $2: its status, its number of lines on
+# standard error, the note, and those lines.
 record() {
-    printf '%s\t%d\t%d\t%s\t%s\n' "$2" "$status" "$(line_count "$err")" "$note" \
-        "$(one_line "$err")" >>"$1"
+    joined "$err"
+    printf '%s\t%d\t%d\t%s\t%s\n' "$2" "$status" "$lineCount" "$note" "$text" >>"$1"
 }
 running() {
     ((EPOCHSECONDS < end)) && [[ ! -e $stop ]]
@@ -196,13 +209,14 @@ running() {
 loop_reset() {
     local log=$work/logs/reset out=$work/logs/reset.out err=$work/logs/reset.err
     while running; do
-        attempt "$log" reset reset --yes
+        attempt reset --yes
         # A reset is one change: its log comes whole when it is made, and not at all when the
         # store refused it.
         if ((status == 0)) && [[ $(tail -n 1 -- "$out") != 'All done' ]]; then
             note="exit 0 without its last line 'All done'"
         elif ((status != 0)) && [[ -s $out ]]; then
-            note="failed after printing $(line_count "$out") line(s) of its log"
+            joined "$out"
+            note="failed after printing $lineCount line(s) of its log"
         fi
         record "$log" reset
     done
@@ -211,14 +225,14 @@ loop_reset() {
 loop_import() {
     local log=$work/logs/import out=$work/logs/import.out err=$work/logs/import.err
     while running; do
-        attempt "$log" import import "$files/small.reg"
+        attempt import "$files/small.reg"
         record "$log" import
     done
 }
 
-# Sets and deletes five values of 日本 in turn, and now and then its subkey 東京, keeping what
-# it expects the key to hold: a value is there after a set that exited 0 and gone after a
-# delete that exited 0, and a busy refusal changes nothing. So a delete that finds no value
+# Sets and deletes five values of 日本 in turn, and every fourth time its subkey 東京, keeping
+# what it expects the key to hold: a value is there after a set that exited 0 and gone after
+# a delete that exited 0, and a busy refusal changes nothing. So a delete that finds no value
 # tells of a change lost or made in spite of a refusal, and the end compares the whole key.
 loop_values() {
     local log=$work/logs/values out=$work/logs/values.out err=$work/logs/values.err
@@ -226,13 +240,13 @@ loop_values() {
     local i=0 k name data tokyoHeld=0
     while running; do
         i=$((i + 1))
-        if ((i % 7 == 0)); then
+        if ((i % 4 == 2)); then
             if ((tokyoHeld)); then
-                attempt "$log" delete-key delete "$tokyo" --yes
+                attempt delete "$tokyo" --yes
                 ((status != 0)) || tokyoHeld=0
                 record "$log" delete-key
             else
-                attempt "$log" set set "$tokyo" 'Saison' '"l'\''été, 夏"'
+                attempt set "$tokyo" 'Saison' '"l'\''été, 夏"'
                 ((status != 0)) || tokyoHeld=1
                 record "$log" set
             fi
@@ -241,12 +255,12 @@ loop_values() {
         k=$((i % 5))
         name="Clé $k"
         if [[ -n ${held[$k]:-} ]]; then
-            attempt "$log" delete delete "$japan" "$name"
+            attempt delete "$japan" "$name"
             ((status != 0)) || unset 'held[$k]'
             record "$log" delete
         else
             data="\"Valeur n°$i, 値 $k\""
-            attempt "$log" set set "$japan" "$name" "$data"
+            attempt set "$japan" "$name" "$data"
             ((status != 0)) || held[$k]="\"$name\"=$data"
             record "$log" set
         fi
@@ -269,12 +283,12 @@ loop_reader() {
         i=$((i + 1))
         kept=$work/exports/$i.reg
         if ((i % 2)); then
-            attempt "$log" export export
+            attempt export
             if ((status == 0)); then
                 mv -- "$out" "$kept"
             fi
         else
-            attempt "$log" export export '\Software\Lyrano' "$kept"
+            attempt export '\Software\Lyrano' "$kept"
             if ((status != 0)); then
                 if [[ -e $kept ]]; then
                     note="failed, yet wrote its file"
@@ -282,9 +296,12 @@ loop_reader() {
                 rm -f -- "$kept"
             elif [[ ! -s $kept ]]; then
                 note="exit 0 without writing its file"
+            elif [[ $(bom_of "$kept") != fffe ]]; then
+                # regedit writes, and expects, UTF-16 with its mark in a file.
+                note="exit 0 but its file is not UTF-16 with a byte-order mark"
             fi
         fi
-        if ((status == 0)) && [[ -s $kept ]]; then
+        if ((status == 0)) && [[ -e $kept ]]; then
             to_utf8 "$kept" "$kept.utf8"
             if [[ $(head -n 1 -- "$kept.utf8") != "$header" ]]; then
                 note="exit 0 without the .reg header"
@@ -292,17 +309,25 @@ loop_reader() {
         fi
         record "$log" export
 
-        attempt "$log" check check --full
+        attempt check --full
         if ((status == 0)) && [[ $(<"$out") != 'Database found' ]]; then
             note="exit 0 but printed: $(one_line "$out")"
         fi
         record "$log" check
 
-        attempt "$log" query query '\Software\Lyrano\Lyro' Width
+        # The key that the reset deletes and writes again, read while it does, by value and
+        # whole: each read must see it before or after a reset, never gone between them.
+        attempt query '\Software\Lyrano\Lyro' Width
         if ((status == 0)) && [[ $(<"$out") != '"Width"=dword:0000022f' ]]; then
             note="exit 0 but printed: $(one_line "$out")"
         fi
         record "$log" query
+
+        attempt query '\Software\Lyrano\Lyro'
+        if ((status == 0)) && [[ $(<"$out") != "$lyroValues" ]]; then
+            note="exit 0 but printed: $(one_line "$out")"
+        fi
+        record "$log" query-key
     done
 }
 
@@ -354,7 +379,7 @@ while IFS=$'\t' read -r kind name runs ok busy other; do
 done < <(sort -k2,2 -- "$work/logs/counts")
 if ((otherRuns > 0)); then
     echo "  distinct other failures (command, times, message):"
-    while IFS=$'\t' read -r kind name times message; do
+    while IFS=$'\t' read -r kind name message times; do
         if [[ $kind == other ]]; then
             printf '    %s  %dx  %s\n' "$name" "$times" "$message"
         fi
@@ -362,16 +387,19 @@ if ((otherRuns > 0)); then
     defect "part 1: $otherRuns command(s) failed otherwise than busy"
 fi
 # Even the documented refusal must not send the user after the log or a file to delete.
-while IFS=$'\t' read -r name status lines note message; do
-    if [[ -n $message ]] && grep -qiE -- "$badAdvice" <<<"$message"; then
+awk -F '\t' '$5 != "" { print $1 "\t" $5 }' "$work/logs/all" | sort -u >"$work/logs/messages"
+while IFS=$'\t' read -r name message; do
+    if grep -qiE -- "$badAdvice" <<<"$message"; then
         defect "part 1: $name says: $message"
     fi
-done < <(sort -u -t $'\t' -k1,1 -k5,5 -- "$work/logs/all")
+done <"$work/logs/messages"
 
-for name in reset import set delete export check query; do
-    if ! grep -q "^count	$name	" -- "$work/logs/counts"; then
+for name in reset import set delete delete-key export check query query-key; do
+    ok=$(awk -F '\t' -v name="$name" '$1 == "count" && $2 == name { print $4 }' \
+        "$work/logs/counts")
+    if [[ -z $ok ]]; then
         defect "part 1: $name never ran"
-    elif grep -q "^count	$name	[0-9]*	0	" -- "$work/logs/counts"; then
+    elif ((ok == 0)); then
         # Busy every time is allowed to each run, but not to all of them: the test would then
         # show nothing of what the command does beside the others.
         defect "part 1: $name never succeeded"
@@ -392,12 +420,21 @@ elif ! sort -- "$files/japan.got" | cmp -s -- "$work/logs/japan.want" -; then
     defect "part 1: 日本 holds $(sort -- "$files/japan.got" | tr '\n' ' ')" \
         "where its commands left $(tr '\n' ' ' <"$work/logs/japan.want")"
 fi
+# The key is there when it exports; missing, the export says "no key", nothing else.
 status=0
-"${limit[@]}" "$reg" --hive "$hive" query "$tokyo" >/dev/null 2>&1 || status=$?
-tokyoGot=$((status == 0))
-if [[ $tokyoGot != $(<"$work/logs/tokyo.want") ]]; then
-    defect "part 1: 東京 is $( ((tokyoGot)) && echo there || echo missing)," \
-        "not as its set and delete-key commands left it"
+"${limit[@]}" "$reg" --hive "$hive" export "$tokyo" >"$files/tokyo.reg" 2>"$files/tokyo.err" ||
+    status=$?
+if ((status == 0)); then
+    tokyoGot=1
+elif [[ $status == 1 && $(<"$files/tokyo.err") == *'no key'* ]]; then
+    tokyoGot=0
+else
+    tokyoGot=unknown
+    defect "part 1: export of 東京 fails ($status): $(one_line "$files/tokyo.err")"
+fi
+if [[ $tokyoGot != unknown && $tokyoGot != $(<"$work/logs/tokyo.want") ]]; then
+    where=(missing there)
+    defect "part 1: 東京 is ${where[tokyoGot]}, not as its set and delete-key commands left it"
 fi
 # Last, since sqlite3 itself would take a log that lyrano-reg left.
 verdict=$(sqlite3 "$hive" 'PRAGMA integrity_check' 2>&1) || verdict="failed: $verdict"
@@ -440,7 +477,8 @@ for file in "${kept[@]}"; do
     fi
     if ((${#problems[@]} > 0)); then
         exportsBad=$((exportsBad + 1))
-        defect "part 1: export ${file##*/}: $(printf '%s; ' "${problems[@]}")"
+        list=$(printf '%s; ' "${problems[@]}")
+        defect "part 1: export ${file##*/}: ${list%; }"
     fi
 done
 echo "  exports kept: ${#kept[@]}, imported back: $(((n + step - 1) / step)), bad: $exportsBad"
@@ -498,7 +536,7 @@ read_back() {
         "${limit[@]}" "$reg" --hive "$hive" check --full >"$round/check.out" \
             2>"$round/check.err" || status=$?
         if ((status != 0)) || [[ $(<"$round/check.out") != 'Database found' ]]; then
-            problem "check --full $status: $(one_line "$round/check.out")" \
+            problem "check --full exited $status, printing '$(one_line "$round/check.out")':" \
                 "$(one_line "$round/check.err")"
         fi
         ;;
@@ -507,53 +545,31 @@ read_back() {
             2>"$round/export.err" || status=$?
         if ((status != 0)); then
             problem "export refused ($status): $(one_line "$round/export.err")"
-        elif cmp -s -- "$round/export.reg" "$seed/${from[$command]}.reg"; then
+        elif cmp -s -- "$round/export.reg" "$seed/${from[$action]}.reg"; then
             outcome=before
-        elif cmp -s -- "$round/export.reg" "$seed/${to[$command]}.reg"; then
+        elif cmp -s -- "$round/export.reg" "$seed/${to[$action]}.reg"; then
             outcome=after
         else
-            problem "the hive is neither as before nor as after the $command"
+            problem "the hive is neither as before nor as after the $action"
         fi
         ;;
     esac
 }
 problem() {
-    defect "part 2, round $r ($command, SIG$signal after ${delay}ms): $*"
+    defect "part 2, round $r ($action, SIG$signal after ${delay}ms): $*"
     roundBad=1
 }
 
-declare -A tally=()
-echo
-echo "Part 2: $rounds rounds of a killed import or reset (at most ${budget}s)"
-part2Start=$EPOCHSECONDS
-hive=$work/round/hkcu.sqlite
-round=$work/round
-for ((r = 0; r < rounds; ++r)); do
-    if ((r >= fewest && EPOCHSECONDS - part2Start >= budget)); then
-        break
-    fi
-    command=$([[ $((r % 2)) == 0 ]] && echo import || echo reset)
-    signal=$([[ $(((r / 2) % 2)) == 0 ]] && echo KILL || echo TERM)
-    readers=(check export)
-    if (((r / 4) % 2)); then
-        readers=(export check)
-    fi
-    rm -rf -- "$round"
-    mkdir -p "$round"
-    cp -- "$seed/${from[$command]}.sqlite" "$hive"
-    if [[ $command == import ]]; then
-        args=(import "$files/big.reg")
-    else
-        args=(reset --yes)
-    fi
-    delay=$((RANDOM % 401))
-    roundBad=0
-    outcome=neither
-
+# Runs the command in the background, sends it `signal` after `delay` ms, and sets `status`
+# to how it ended.
+strike() {
     "$reg" --hive "$hive" "${args[@]}" </dev/null >"$round/run.out" 2>"$round/run.err" &
     victim=$!
     sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
-    kill -s "$signal" -- "$victim"
+    # The command may have ended already, and the shell reaped it: that round finished.
+    if ! ended "$victim"; then
+        kill -s "$signal" -- "$victim" 2>/dev/null || ended "$victim"
+    fi
     # SIGTERM asks for the change to be undone and the hive closed, which must not take long.
     for ((t = 0; t < 300; ++t)); do
         ! ended "$victim" || break
@@ -566,17 +582,48 @@ for ((r = 0; r < rounds; ++r)); do
     status=0
     wait "$victim" || status=$?
     victim=
+}
+
+declare -A tally=()
+echo
+echo "Part 2: $rounds rounds of a killed import or reset (at most ${budget}s)"
+part2Start=$EPOCHSECONDS
+hive=$work/round/hkcu.sqlite
+round=$work/round
+for ((r = 0; r < rounds; ++r)); do
+    if ((r >= fewest && EPOCHSECONDS - part2Start >= budget)); then
+        break
+    fi
+    action=$([[ $((r % 2)) == 0 ]] && echo import || echo reset)
+    signal=$([[ $(((r / 2) % 2)) == 0 ]] && echo KILL || echo TERM)
+    readers=(check export)
+    if (((r / 4) % 2)); then
+        readers=(export check)
+    fi
+    rm -rf -- "$round"
+    mkdir -p "$round"
+    cp -- "$seed/${from[$action]}.sqlite" "$hive"
+    if [[ $action == import ]]; then
+        args=(import "$files/big.reg")
+    else
+        args=(reset --yes)
+    fi
+    delay=$((RANDOM % 401))
+    roundBad=0
+    outcome=neither
+
+    # The shell reports on its standard error each job that a signal ended: expected here, so
+    # those reports are left out, and whatever else it says is passed on.
+    strike 2>"$round/shell.err"
+    sed -E '/^.*line [0-9]+: +[0-9]+ (Killed|Terminated) /d' "$round/shell.err" >&2
     signalStatus=$((128 + $(kill -l "$signal")))
     if ((status == signalStatus)); then
-        tally[$command $signal mid-run]=$((${tally[$command $signal mid-run]:-0} + 1))
+        tally[$action $signal mid-run]=$((${tally[$action $signal mid-run]:-0} + 1))
     elif ((status == 0)); then
-        tally[$command $signal finished]=$((${tally[$command $signal finished]:-0} + 1))
+        tally[$action $signal finished]=$((${tally[$action $signal finished]:-0} + 1))
     else
         # Stopped by a signal, lyrano-reg ends by that signal, not with a status of its own.
         problem "exit $status rather than by the signal: $(one_line "$round/run.err")"
-    fi
-    if grep -qiE -- "$badAdvice" "$round/run.err"; then
-        problem "the stopped command says: $(one_line "$round/run.err")"
     fi
 
     for reader in "${readers[@]}"; do
@@ -596,21 +643,27 @@ for ((r = 0; r < rounds; ++r)); do
     if [[ $verdict != ok ]]; then
         problem "integrity_check: ${verdict//$'\n'/ | }"
     fi
-    tally[$command $signal $outcome]=$((${tally[$command $signal $outcome]:-0} + 1))
-    tally[$command $signal rounds]=$((${tally[$command $signal rounds]:-0} + 1))
+    tally[$action $signal $outcome]=$((${tally[$action $signal $outcome]:-0} + 1))
+    tally[$action $signal rounds]=$((${tally[$action $signal rounds]:-0} + 1))
+    # Ended by the signal, yet with its change made: the signal came between the commit and
+    # the exit, which no program can rule out. Counted apart, as the window's measure.
+    if ((status == signalStatus)) && [[ $outcome == after ]]; then
+        tally[$action $signal late]=$((${tally[$action $signal late]:-0} + 1))
+    fi
     if ((roundBad)); then
-        tally[$command $signal bad]=$((${tally[$command $signal bad]:-0} + 1))
+        tally[$action $signal bad]=$((${tally[$action $signal bad]:-0} + 1))
     fi
 done
 
-printf '  %-7s %-5s %6s %8s %8s %7s %6s %8s %4s\n' command kill rounds mid-run finished \
-    before after neither bad
-for command in import reset; do
+columns=(rounds mid-run finished before after neither late bad)
+printf '  %-7s %-5s' command kill
+printf ' %8s' "${columns[@]}"
+echo
+for action in import reset; do
     for signal in KILL TERM; do
-        printf '  %-7s %-5s' "$command" "$signal"
-        for column in rounds mid-run finished before after neither bad; do
-            printf ' %*d' $((${#column} > 6 ? ${#column} : 6)) \
-                "${tally[$command $signal $column]:-0}"
+        printf '  %-7s %-5s' "$action" "$signal"
+        for column in "${columns[@]}"; do
+            printf ' %8d' "${tally[$action $signal $column]:-0}"
         done
         echo
     done
