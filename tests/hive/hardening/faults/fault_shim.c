@@ -109,19 +109,21 @@ static int eligible(const char* call, const char* path) {
     return index == g_fail_at;
 }
 
-static int eligible_fd(const char* call, int fd) {
-    if (g_dir_len == 0 || fd == g_log) {
-        return 0;
-    }
+/* The path that descriptor `fd` is open on, in `path` (PATH_MAX bytes); 0 when unknown. */
+static int fd_path(int fd, char* path) {
     char link[64];
-    char path[PATH_MAX];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, sizeof path - 1);
+    const ssize_t n = readlink(link, path, PATH_MAX - 1);
     if (n <= 0) {
         return 0;
     }
     path[n] = '\0';
-    return eligible(call, path);
+    return 1;
+}
+
+static int eligible_fd(const char* call, int fd) {
+    char path[PATH_MAX];
+    return g_dir_len != 0 && fd != g_log && fd_path(fd, path) && eligible(call, path);
 }
 
 static int eligible_at(const char* call, int dirfd, const char* path) {
@@ -131,15 +133,11 @@ static int eligible_at(const char* call, int dirfd, const char* path) {
     if (path[0] == '/' || dirfd == AT_FDCWD) {
         return eligible(call, path);
     }
-    char link[64];
     char dir[PATH_MAX];
     char full[PATH_MAX];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
-    const ssize_t n = readlink(link, dir, sizeof dir - 1);
-    if (n <= 0) {
+    if (!fd_path(dirfd, dir)) {
         return 0;
     }
-    dir[n] = '\0';
     const int length = snprintf(full, sizeof full, "%s/%s", dir, path);
     return length > 0 && length < (int)sizeof full && eligible(call, full);
 }

@@ -629,6 +629,10 @@ for ((r = 0; r < rounds; ++r)); do
     for reader in "${readers[@]}"; do
         read_back "$reader"
     done
+    # A command that said it succeeded before the signal came has its change kept.
+    if ((status == 0)) && [[ $outcome == before ]]; then
+        problem "exit 0, yet the hive is as before the $action"
+    fi
     for file in "$round"/*.err; do
         if grep -qiE -- "$badAdvice" "$file"; then
             problem "${file##*/} says: $(one_line "$file")"
