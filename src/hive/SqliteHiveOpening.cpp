@@ -217,7 +217,14 @@ bool SqliteHive::companionsFree() {
     if (const auto ours = OpenHives::all().connectedThrough(this, real_)) {
         use = ours->sameFile(here) ? CompanionUse::kThisFile : CompanionUse::kAnotherFile;
     } else {
+        // A program that is opening or closing this very file holds the shared memory's lock
+        // for a moment without the file's, which looks like another file's use: only a look
+        // that stays so for the busy wait is believed.
         use = hivefile::companionUse(real_);
+        for (int attempt = 0;
+             use == CompanionUse::kAnotherFile && waitWhileBusy(this, attempt) != 0; ++attempt) {
+            use = hivefile::companionUse(real_);
+        }
     }
     if (use == CompanionUse::kAnotherFile) {
         markUnusable(RegStatus::kBusy,

@@ -412,6 +412,9 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
     const std::optional<std::string> name =
         nameGiven ? std::optional(valueNameArgument(request.secondOperand)) : std::nullopt;
     const std::unique_ptr<Hive> hive = openHive(request, false);
+    // The key and its values are read in one state of the hive: a reset by another program
+    // between opening the key and reading it would otherwise leave a deleted key's handle.
+    const HiveBatch snapshot(*hive, HiveBatch::Kind::kRead);
     OpenedKey key(*hive);
     if (const RegStatus st = key.open(path, kKeyQueryValue); st != RegStatus::kSuccess) {
         throw readFailure(request,
