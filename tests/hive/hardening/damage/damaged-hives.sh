@@ -29,6 +29,11 @@ limit=20
 # Virtual memory of each command, in KiB: a walk that never ends must not take the machine
 # with it.
 memory=1048576
+# AddressSanitizer reserves terabytes of address space at start: under the sanitizers, the
+# timeout alone bounds a runaway command.
+if grep -q __asan_init "$tool"; then
+    memory=unlimited
+fi
 # A key under Lyrano that no damage below touches: reading it must not write the file.
 untouchedKey='\Software\Lyrano\Lyro'
 # What check --full must say, by the kind of case.
@@ -329,8 +334,7 @@ runOn() { # ARGS...
     run=$work/run
     rm -rf "$run"
     mkdir -p "$run/real"
-    # The log is copied after the file, as it was written after it: a log older than its file
-    # is another file's, which the hive rightly refuses for that reason.
+    # The log is copied with its file, as a user's copy of both would be.
     cp "$caseDir/real/hive.sqlite" "$run/real/"
     [[ ! -e $caseDir/real/hive.sqlite-wal ]] || cp "$caseDir/real/hive.sqlite-wal" "$run/real/"
     given=$run/real/hive.sqlite
