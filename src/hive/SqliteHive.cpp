@@ -12,25 +12,22 @@
 // keys it made go with it (dropHandlesAbove). Each key counts its subkeys, so that enumerating
 // from either end costs the same whatever the key holds.
 //
+// A handle's key id belongs to the file it was opened in: once the connection opens another file
+// at the path (the hive deleted, moved or replaced), every handle opened before reads as deleted.
+//
 // This file, in order:
-//   - calls and batches: whether a call may go ahead, its transaction or savepoint, undoing;
+//   - calls and batches: the rows kept while a batch lasts, the counts of the keys it made;
 //   - the listing caches and the creation numbers of values, kept until the hive changes;
 //   - handles and the tree walk: rights, key rows, walking a path of names;
 //   - the fourteen calls of Hive.
-// SqliteHiveOpening.cpp holds the hive's life on its file: opening it, following it when it is
-// deleted or replaced, closing it. SqliteHiveFile.cpp holds the file apart from the connection
-// (making a new hive, what is at the path, the refusals of its header and contents, its
-// companions); SqliteStatements.cpp the SQL, its prepared statements and SQLite's result codes
-// in the hive's terms.
+// The calls below (SqliteHiveConnection) hold the connection, its transactions and its life on
+// the file; SqliteHiveFile.cpp the file apart from a connection (making a new hive, what is at
+// the path, the refusals of its header and contents, its companions); SqliteStatements.cpp the
+// SQL, its prepared statements and SQLite's result codes in the hive's terms.
 #include "SqliteHive.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,9 +37,11 @@ namespace lreset {
 namespace {
 
 constexpr std::int64_t kRootId = 1;
-// The key id of a handle whose key went with a file that is no longer the hive, or with an
-// undone batch; no row has it, so the handle reads as deleted.
+// The key id of a handle whose key went with an undone batch; no row has it, so the handle
+// reads as deleted.
 constexpr std::int64_t kGoneId = 0;
+// The generation of the handle on the root, which is the root of whatever file is the hive.
+constexpr std::uint64_t kEveryGeneration = ~std::uint64_t{0};
 // What the owner of a key may always do to it, whatever the key grants: read and change its
 // rights. This is how a restricted key can be given its rights back.
 constexpr RegAccess kOwnerRights = kReadControl | kWriteDac;
@@ -51,295 +50,92 @@ constexpr RegAccess kWriteRights =
 
 }  // namespace
 
+SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
+    : connection_(std::move(file), ifMissing) {}
+
 // --- Calls and batches ---
-
-// One call's transaction: begun on construction, rolled back unless committed. Inside a batch it
-// is a savepoint of the batch's transaction, for a call that writes with several statements:
-// reads need none, and one statement that fails undoes itself (or SQLite gives up the whole
-// transaction, which the batch then reports).
-class SqliteHive::Transaction {
-  public:
-    Transaction(SqliteHive& hive, Writes writes)
-        : hive_(hive),
-          inBatch_(!hive.batches_.empty()),
-          locked_(!inBatch_ && writes != Writes::kNone) {
-        if (!inBatch_) {
-            hive_.query(locked_ ? Sql::kBeginImmediate : Sql::kBegin).run();
-            open_ = true;
-            if (locked_) {
-                hive_.lockedOthers_ = hive_.othersVersion();
-            }
-        } else if (writes == Writes::kSeveral) {
-            hive_.query(Sql::kSavepoint).run();
-            open_ = true;
-        }
-    }
-    ~Transaction() {
-        if (open_) {
-            hive_.undo(inBatch_);
-        }
-        if (locked_) {
-            hive_.lockedOthers_ = -1;
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    void commit() {
-        if (open_) {
-            hive_.query(inBatch_ ? Sql::kRelease : Sql::kCommit).run();
-            open_ = false;
-        }
-    }
-
-  private:
-    SqliteHive& hive_;
-    bool inBatch_;
-    // Whether this transaction holds the write lock of its own.
-    bool locked_;
-    bool open_ = false;
-};
-
-SqliteHive::Query SqliteHive::query(Sql which) {
-    return statements_.query(which);
-}
-
-void SqliteHive::startBusyClock() {
-    if (operations_ == 0 && batches_.empty()) {
-        busyDeadline_ =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-    }
-}
-
-int SqliteHive::waitWhileBusy(void* hive, int attempt) {
-    // SQLite's own busy timeout counts per call; this one counts to the deadline of the call or
-    // of the operation around it, so that a reset of many calls waits once, not once per call.
-    static constexpr int kStepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    const auto* self = static_cast<const SqliteHive*>(hive);
-    const auto deadline = self->busyDeadline_;
-    const auto now = std::chrono::steady_clock::now();
-    if (!self->waitForLock_ || now >= deadline || self->stopAsked()) {
-        return 0;
-    }
-    const int step = attempt < static_cast<int>(std::size(kStepsMs)) ? kStepsMs[attempt] : 100;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        std::chrono::milliseconds(step), deadline - now));
-    return 1;
-}
-
-bool SqliteHive::inReadBatch() const {
-    return std::any_of(batches_.begin(), batches_.end(), [](const Batch& b) { return b.readOnly; });
-}
-
-bool SqliteHive::inWriteBatch() const {
-    return !batches_.empty() && !inReadBatch();
-}
-
-void SqliteHive::beginOperation() {
-    if (operations_++ == 0) {
-        startBusyClock();
-    }
-}
-
-void SqliteHive::endOperation() {
-    if (operations_ > 0) {
-        --operations_;
-    }
-    closeIfIdle();
-}
-
-RegStatus SqliteHive::readyForCall() {
-    if (stopAsked()) {
-        return RegStatus::kCancelled;
-    }
-    startBusyClock();
-    if (batches_.empty()) {
-        // (A batch stays on the file it began on: its changes belong there or nowhere.)
-        followFile();
-    }
-    return db_ ? batchLost_ : unusableStatus_;
-}
-
-void SqliteHive::undo(bool savepoint) {
-    // A failure to undo leaves nothing more to do here; the statements were prepared when the
-    // file was opened, so none can fail to prepare now.
-    forgetRecentRows();
-    const auto run = [this](Sql which) {
-        undoing_ = true;
-        try {
-            query(which).run();
-        } catch (const SqlFailure&) {
-        }
-        undoing_ = false;
-    };
-    if (savepoint) {
-        run(Sql::kRollbackTo);
-        run(Sql::kRelease);
-    } else {
-        run(Sql::kRollback);
-    }
-}
 
 template <class Body>
 RegStatus SqliteHive::transact(Writes writes, Body&& body) {
-    const bool write = writes != Writes::kNone;
-    if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
-        return ready;
+    const RegStatus status = connection_.transact(writes, std::forward<Body>(body));
+    if (status != RegStatus::kSuccess) {
+        forgetRecentRows();
     }
-    if (write && inReadBatch()) {
-        return RegStatus::kAccessDenied;
-    }
-    try {
-        Transaction transaction(*this, writes);
-        if (write) {
-            ++writes_;
-        }
-        const RegStatus status = body();
-        if (status == RegStatus::kSuccess) {
-            transaction.commit();
-        }
-        return status;
-    } catch (const SqlFailure& failure) {
-        const RegStatus status = statusOf(failure.code, sqlite3_system_errno(db_.get()));
-        if (!batches_.empty() && sqlite3_get_autocommit(db_.get()) != 0) {
-            // SQLite rolled the whole transaction back (it does on a full disk, say): nothing
-            // of the batch is left, and no later call may act as if it were.
-            batchLost_ = status;
-        }
-        return status;
-    }
+    return status;
 }
 
 RegStatus SqliteHive::beginBatch() {
-    if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
-        return ready;
-    }
-    if (inReadBatch()) {
-        return RegStatus::kAccessDenied;
-    }
     forgetRecentRows();
+    if (const RegStatus begun = connection_.beginBatch(); begun != RegStatus::kSuccess) {
+        return begun;
+    }
     try {
-        const bool outermost = batches_.empty();
-        query(outermost ? Sql::kBeginImmediate : Sql::kSavepoint).run();
-        if (outermost) {
-            lockedOthers_ = othersVersion();
-        }
-        std::int64_t lastId = 0;
-        {
-            Query q = query(Sql::kLastKeyId);
-            lastId = q.step() ? q.integer(0) : 0;
-        }
-        batches_.push_back(Batch{lastId, false, {}});
+        Query q = connection_.query(Sql::kLastKeyId);
+        batches_.push_back(Batch{q.step() ? q.integer(0) : 0, false, {}});
     } catch (const SqlFailure& failure) {
-        // A failed begin leaves no transaction or savepoint open.
-        if (batches_.empty()) {
-            lockedOthers_ = -1;
-            if (sqlite3_get_autocommit(db_.get()) == 0) {
-                undo(false);
-            }
-        }
-        return statusOf(failure.code, sqlite3_system_errno(db_.get()));
+        connection_.endBatch(false);
+        return connection_.failureStatus(failure);
     }
     return RegStatus::kSuccess;
 }
 
 RegStatus SqliteHive::beginReadBatch() {
-    if (const RegStatus ready = readyForCall(); ready != RegStatus::kSuccess) {
-        return ready;
-    }
     forgetRecentRows();
+    if (const RegStatus begun = connection_.beginReadBatch(); begun != RegStatus::kSuccess) {
+        return begun;
+    }
     if (!batches_.empty()) {
-        // Inside another batch the reads already see one state of the hive.
         batches_.push_back(Batch{batches_.back().lastId, true, {}});
         return RegStatus::kSuccess;
     }
     try {
-        query(Sql::kBegin).run();
-        // SQLite takes its snapshot at the first read, not at BEGIN: read now.
-        Query q = query(Sql::kLastKeyId);
-        const std::int64_t lastId = q.step() ? q.integer(0) : 0;
-        batches_.push_back(Batch{lastId, true, {}});
+        Query q = connection_.query(Sql::kLastKeyId);
+        batches_.push_back(Batch{q.step() ? q.integer(0) : 0, true, {}});
     } catch (const SqlFailure& failure) {
-        if (sqlite3_get_autocommit(db_.get()) == 0) {
-            undo(false);
-        }
-        return statusOf(failure.code, sqlite3_system_errno(db_.get()));
+        connection_.endBatch(false);
+        return connection_.failureStatus(failure);
     }
     return RegStatus::kSuccess;
 }
 
 RegStatus SqliteHive::endBatch(bool commit) {
-    if (batches_.empty() || !db_) {
-        return RegStatus::kInvalidParameter;
+    forgetRecentRows();
+    if (batches_.empty()) {
+        return connection_.endBatch(commit);
     }
     Batch batch = std::move(batches_.back());
     batches_.pop_back();
-    const bool outermost = batches_.empty();
-    forgetRecentRows();
     if (batch.readOnly) {
-        // Nothing to keep or undo: the end of the outermost one ends its snapshot.
-        if (outermost && sqlite3_get_autocommit(db_.get()) == 0) {
-            undo(false);
-        }
-        if (outermost) {
-            closeIfIdle();
+        return connection_.endBatch(commit);
+    }
+    // The parents of the keys the batch made are counted once, as it is kept.
+    RegStatus counted = RegStatus::kSuccess;
+    if (commit && connection_.batchLost() == RegStatus::kSuccess && batches_.empty()) {
+        counted = countMadeKeys(batch);
+    }
+    const RegStatus ended = connection_.endBatch(commit && counted == RegStatus::kSuccess);
+    if (commit && counted == RegStatus::kSuccess && ended == RegStatus::kSuccess) {
+        if (!batches_.empty()) {
+            for (const auto& [parent, made] : batch.uncounted) {
+                batches_.back().uncounted[parent] += made;
+            }
         }
         return RegStatus::kSuccess;
     }
-    const bool lost = batchLost_ != RegStatus::kSuccess;
-    RegStatus status = lost ? batchLost_ : RegStatus::kSuccess;
-    if (commit && !lost) {
-        try {
-            if (outermost) {
-                countMadeKeys(batch);
-            } else {
-                for (const auto& [parent, made] : batch.uncounted) {
-                    batches_.back().uncounted[parent] += made;
-                }
-            }
-            query(outermost ? Sql::kCommit : Sql::kRelease).run();
-            ++writes_;
-            if (outermost) {
-                lockedOthers_ = -1;
-                closeIfIdle();
-            }
-            return RegStatus::kSuccess;
-        } catch (const SqlFailure& failure) {
-            status = statusOf(failure.code, sqlite3_system_errno(db_.get()));
-        }
-    }
-    // Undo: the batch's keys go, and so do the handles on them, since their ids may be given
+    // Undone: the batch's keys go, and so do the handles on them, since their ids may be given
     // again to other keys.
-    // (The savepoint of a batch and of a call share a name; the innermost is the batch's here.)
-    if (sqlite3_get_autocommit(db_.get()) == 0) {
-        undo(!outermost);
-    }
-    ++writes_;
     dropHandlesAbove(batch.lastId);
-    if (outermost) {
-        lockedOthers_ = -1;
-        batchLost_ = RegStatus::kSuccess;
-        closeIfIdle();
-    }
-    return commit ? status : RegStatus::kSuccess;
+    return counted != RegStatus::kSuccess ? counted : ended;
 }
 
 // --- Listing caches ---
 
-SqliteHive::Stamp SqliteHive::stamp() {
-    if (lockedOthers_ >= 0) {
-        return Stamp{generation_, writes_, lockedOthers_};
-    }
-    Query q = query(Sql::kOthersVersion);
-    return Stamp{generation_, writes_, q.step() ? q.integer(0) : -1};
-}
-
 const std::vector<std::string>& SqliteHive::listing(Listing& cache, std::int64_t keyId, Sql which) {
-    const Stamp now = stamp();
+    const Stamp now = connection_.stamp();
     if (cache.keyId != keyId || cache.stamp != now) {
         cache.keyId = kGoneId;
         cache.items.clear();
-        Query q = query(which);
+        Query q = connection_.query(which);
         q.bind(1, keyId);
         while (q.step()) {
             cache.items.push_back(q.text(0));
@@ -353,10 +149,10 @@ const std::vector<std::string>& SqliteHive::listing(Listing& cache, std::int64_t
 std::int64_t SqliteHive::nextSequence(std::int64_t keyId) {
     // Our own writes can only leave the largest number in use lower than the one remembered,
     // which keeps the order; only another program's change calls for a fresh look.
-    Stamp now = stamp();
+    Stamp now = connection_.stamp();
     now.writes = 0;
     if (nextSequence_.keyId != keyId || nextSequence_.stamp != now) {
-        Query q = query(Sql::kLastSequence);
+        Query q = connection_.query(Sql::kLastSequence);
         q.bind(1, keyId);
         nextSequence_.next = q.step() ? q.integer(0) + 1 : 1;
         nextSequence_.keyId = keyId;
@@ -367,7 +163,7 @@ std::int64_t SqliteHive::nextSequence(std::int64_t keyId) {
 
 void SqliteHive::dropHandlesAbove(std::int64_t lastId) {
     for (auto& entry : handles_) {
-        if (lastId < 0 || entry.second.keyId > lastId) {
+        if (entry.second.keyId > lastId) {
             entry.second.keyId = kGoneId;
         }
     }
@@ -383,7 +179,7 @@ RegStatus SqliteHive::checkGranted(RegAccess granted, RegAccess wanted) const {
     if ((wanted & ~(granted | kOwnerRights)) != 0) {
         return RegStatus::kAccessDenied;
     }
-    if (readOnly_ && (wanted & kWriteRights) != 0) {
+    if (connection_.readOnly() && (wanted & kWriteRights) != 0) {
         return RegStatus::kAccessDenied;
     }
     return RegStatus::kSuccess;
@@ -391,7 +187,8 @@ RegStatus SqliteHive::checkGranted(RegAccess granted, RegAccess wanted) const {
 
 RegStatus SqliteHive::handleFor(HiveKey key, RegAccess needed, OpenHandle* handle) const {
     if (key == kHkeyCurrentUser) {
-        *handle = OpenHandle{kRootId, readOnly_ ? kKeyRead : kKeyAllAccess, 0};
+        *handle = OpenHandle{kRootId, connection_.readOnly() ? kKeyRead : kKeyAllAccess, 0,
+                             kEveryGeneration};
     } else {
         const auto it = handles_.find(key);
         if (it == handles_.end()) {
@@ -407,13 +204,22 @@ RegStatus SqliteHive::handleFor(HiveKey key, RegAccess needed, OpenHandle* handl
 
 HiveKey SqliteHive::newHandle(std::int64_t keyId, RegAccess access, std::size_t depth) {
     const HiveKey handle = nextHandle_++;
-    handles_.emplace(handle, OpenHandle{keyId, access, depth});
+    handles_.emplace(handle, OpenHandle{keyId, access, depth, connection_.generation()});
+    connection_.hold();
     return handle;
 }
 
 // A value from a row of (name, type, data).
 HiveValue SqliteHive::valueOf(const Query& row) {
     return HiveValue{row.text(0), static_cast<std::uint32_t>(row.integer(1)), row.blob(2)};
+}
+
+bool SqliteHive::current(const OpenHandle& handle) const {
+    return handle.generation == kEveryGeneration || handle.generation == connection_.generation();
+}
+
+std::optional<SqliteHive::KeyRow> SqliteHive::liveRow(const OpenHandle& handle) {
+    return current(handle) ? keyRow(handle.keyId) : std::nullopt;
 }
 
 std::optional<SqliteHive::KeyRow> SqliteHive::keyRow(std::int64_t id) {
@@ -427,7 +233,7 @@ std::optional<SqliteHive::KeyRow> SqliteHive::keyRow(std::int64_t id) {
             return *kept;
         }
     }
-    Query q = query(Sql::kKeyRow);
+    Query q = connection_.query(Sql::kKeyRow);
     q.bind(1, id);
     if (!q.step()) {
         return std::nullopt;
@@ -461,7 +267,7 @@ void SqliteHive::forgetRecentRows() {
 
 std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std::string_view fold,
                                                        std::string* stored) {
-    Query q = query(Sql::kFindChild);
+    Query q = connection_.query(Sql::kFindChild);
     q.bind(1, parent).bind(2, fold);
     if (!q.step()) {
         return std::nullopt;
@@ -474,9 +280,9 @@ std::optional<SqliteHive::KeyRow> SqliteHive::childRow(std::int64_t parent, std:
     return KeyRow{id, rights, 0};
 }
 
-RegStatus SqliteHive::walk(std::int64_t from, const std::vector<std::string>& names, KeyRow* found,
-                           std::int64_t* parent) {
-    auto row = keyRow(from);
+RegStatus SqliteHive::walk(const OpenHandle& from, const std::vector<std::string>& names,
+                           KeyRow* found, std::int64_t* parent) {
+    auto row = liveRow(from);
     if (!row) {
         return RegStatus::kKeyDeleted;
     }
@@ -510,10 +316,10 @@ RegStatus SqliteHive::resolveFor(const HiveKey* result, HiveKey parent, std::str
 
 std::int64_t SqliteHive::insertKey(std::int64_t parent, std::string_view name,
                                    std::string_view fold) {
-    query(Sql::kInsertKey).bind(1, parent).bind(2, name).bind(3, fold).run();
-    const std::int64_t id = sqlite3_last_insert_rowid(db_.get());
+    connection_.query(Sql::kInsertKey).bind(1, parent).bind(2, name).bind(3, fold).run();
+    const std::int64_t id = connection_.lastInsertId();
     if (batches_.empty()) {
-        query(Sql::kCountSubkey).bind(1, parent).bind(2, std::int64_t{1}).run();
+        connection_.query(Sql::kCountSubkey).bind(1, parent).bind(2, std::int64_t{1}).run();
         return id;
     }
     madeUnder_.push_back(parent);
@@ -534,14 +340,19 @@ std::int64_t SqliteHive::uncountedSubkeys(std::int64_t id) const {
     return made;
 }
 
-void SqliteHive::countMadeKeys(const Batch& batch) {
+RegStatus SqliteHive::countMadeKeys(const Batch& batch) {
     // In id order, so that the rows are visited as the table holds them.
     std::vector<std::pair<std::int64_t, std::int64_t>> counts(batch.uncounted.begin(),
                                                               batch.uncounted.end());
     std::sort(counts.begin(), counts.end());
-    for (const auto& [parent, made] : counts) {
-        query(Sql::kCountSubkey).bind(1, parent).bind(2, made).run();
+    try {
+        for (const auto& [parent, made] : counts) {
+            connection_.query(Sql::kCountSubkey).bind(1, parent).bind(2, made).run();
+        }
+    } catch (const SqlFailure& failure) {
+        return connection_.failureStatus(failure);
     }
+    return RegStatus::kSuccess;
 }
 
 // --- The calls of Hive ---
@@ -560,7 +371,7 @@ RegStatus SqliteHive::openFound(const OpenHandle& base, const std::vector<std::s
                                 RegAccess access, HiveKey* result) {
     KeyRow key{};
     const RegStatus status = transact(Writes::kNone, [&] {
-        if (auto st = walk(base.keyId, names, &key, nullptr); st != RegStatus::kSuccess) {
+        if (auto st = walk(base, names, &key, nullptr); st != RegStatus::kSuccess) {
             return st;
         }
         return checkGranted(key.rights, access);
@@ -582,13 +393,13 @@ RegStatus SqliteHive::createKey(HiveKey parent, std::string_view subKey, RegAcce
     // is writing. When one is (Lyrano, or a long import), a key that is there is opened as
     // openKey opens it, without the write lock: only a key that must be made waits for it.
     // A batch that writes holds the lock already.
-    if (!inWriteBatch()) {
-        if (!readOnly_) {
+    if (!connection_.inWriteBatch()) {
+        if (!connection_.readOnly()) {
             struct WaitAgainAfter {
-                bool& waitForLock;
-                ~WaitAgainAfter() { waitForLock = true; }
-            } noWait{waitForLock_};
-            waitForLock_ = false;
+                SqliteHiveConnection& connection;
+                ~WaitAgainAfter() { connection.waitForLock(true); }
+            } noWait{connection_};
+            connection_.waitForLock(false);
             if (const RegStatus st = findOrMakeKey(base, names, access, result, created);
                 st != RegStatus::kBusy) {
                 return st;
@@ -612,10 +423,10 @@ RegStatus SqliteHive::findOrMakeKey(const OpenHandle& base, const std::vector<st
     // In a batch, making one key is one statement (its parent is counted when the batch is
     // kept); a path of several may make several.
     const Writes writes =
-        inWriteBatch() && names.size() == 1 ? Writes::kOneStatement : Writes::kSeveral;
+        connection_.inWriteBatch() && names.size() == 1 ? Writes::kOneStatement : Writes::kSeveral;
     const RegStatus status = transact(writes, [&]() -> RegStatus {
         madeUnder_.clear();
-        auto row = keyRow(base.keyId);
+        auto row = liveRow(base);
         if (!row) {
             return RegStatus::kKeyDeleted;
         }
@@ -670,7 +481,7 @@ RegStatus SqliteHive::closeKey(HiveKey key) {
     if (handles_.erase(key) != 1) {
         return RegStatus::kInvalidHandle;
     }
-    closeIfIdle();
+    connection_.letGo();
     return RegStatus::kSuccess;
 }
 
@@ -681,13 +492,13 @@ RegStatus SqliteHive::queryInfoKey(HiveKey key, HiveKeyInfo* info) {
     }
     HiveKeyInfo found{};
     const RegStatus status = transact(Writes::kNone, [&] {
-        const auto row = keyRow(handle.keyId);
+        const auto row = liveRow(handle);
         if (!row) {
             return RegStatus::kKeyDeleted;
         }
         const auto longest = [&](Sql which, std::uint32_t* count) {
             std::uint32_t most = 0;
-            Query q = query(which);
+            Query q = connection_.query(which);
             q.bind(1, handle.keyId);
             while (q.step()) {
                 ++*count;
@@ -716,7 +527,7 @@ RegStatus SqliteHive::enumKey(HiveKey key, std::uint32_t index, std::size_t capa
     }
     std::string found;
     const RegStatus status = transact(Writes::kNone, [&] {
-        const auto row = keyRow(handle.keyId);
+        const auto row = liveRow(handle);
         if (!row) {
             return RegStatus::kKeyDeleted;
         }
@@ -728,7 +539,7 @@ RegStatus SqliteHive::enumKey(HiveKey key, std::uint32_t index, std::size_t capa
         // last subkey each time) change the key between calls, which a listing would not
         // survive. Other indices come from one listing of the key.
         if (index == 0 || index == count - 1) {
-            Query q = query(index == 0 ? Sql::kFirstChild : Sql::kLastChild);
+            Query q = connection_.query(index == 0 ? Sql::kFirstChild : Sql::kLastChild);
             q.bind(1, handle.keyId);
             if (!q.step()) {
                 return RegStatus::kNoMoreItems;
@@ -764,14 +575,14 @@ RegStatus SqliteHive::deleteKey(HiveKey parent, std::string_view subKey) {
     return transact(Writes::kSeveral, [&] {
         KeyRow key{};
         std::int64_t above = 0;
-        if (auto st = walk(base.keyId, names, &key, &above); st != RegStatus::kSuccess) {
+        if (auto st = walk(base, names, &key, &above); st != RegStatus::kSuccess) {
             return st;
         }
         if (key.id == kRootId) {
             return RegStatus::kAccessDenied;
         }
         if (names.empty()) {
-            Query q = query(Sql::kKeyParent);
+            Query q = connection_.query(Sql::kKeyParent);
             q.bind(1, key.id);
             above = q.step() ? q.integer(0) : 0;
         }
@@ -782,9 +593,9 @@ RegStatus SqliteHive::deleteKey(HiveKey parent, std::string_view subKey) {
             return RegStatus::kAccessDenied;
         }
         forgetRecentRows();
-        query(Sql::kDeleteKeyValues).bind(1, key.id).run();
-        query(Sql::kDeleteKey).bind(1, key.id).run();
-        query(Sql::kCountSubkey).bind(1, above).bind(2, std::int64_t{-1}).run();
+        connection_.query(Sql::kDeleteKeyValues).bind(1, key.id).run();
+        connection_.query(Sql::kDeleteKey).bind(1, key.id).run();
+        connection_.query(Sql::kCountSubkey).bind(1, above).bind(2, std::int64_t{-1}).run();
         return RegStatus::kSuccess;
     });
 }
@@ -801,15 +612,15 @@ RegStatus SqliteHive::setValue(HiveKey key, std::string_view name, std::uint32_t
     if (data.size() > kMaxValueSize) {
         return RegStatus::kInvalidParameter;
     }
-    if (readOnly_) {
+    if (connection_.readOnly()) {
         return RegStatus::kAccessDenied;
     }
     const std::string fold = foldCase(name);
     return transact(Writes::kOneStatement, [&] {
-        if (!keyRow(handle.keyId)) {
+        if (!liveRow(handle)) {
             return RegStatus::kKeyDeleted;
         }
-        query(Sql::kPutValue)
+        connection_.query(Sql::kPutValue)
             .bind(1, handle.keyId)
             .bind(2, std::string_view(fold))
             .bind(3, name)
@@ -826,10 +637,10 @@ RegStatus SqliteHive::readValue(const OpenHandle& handle, Sql which, Bind&& bind
                                 HiveValue* value) {
     HiveValue found;
     const RegStatus status = transact(Writes::kNone, [&] {
-        if (!keyRow(handle.keyId)) {
+        if (!liveRow(handle)) {
             return RegStatus::kKeyDeleted;
         }
-        Query q = query(which);
+        Query q = connection_.query(which);
         q.bind(1, handle.keyId);
         bind(q);
         if (!q.step()) {
@@ -865,14 +676,14 @@ RegStatus SqliteHive::enumValue(HiveKey key, std::uint32_t index, HiveValue* val
     }
     HiveValue found;
     const RegStatus status = transact(Writes::kNone, [&] {
-        if (!keyRow(handle.keyId)) {
+        if (!liveRow(handle)) {
             return RegStatus::kKeyDeleted;
         }
         const auto& folds = listing(valueNames_, handle.keyId, Sql::kValuesInOrder);
         if (index >= folds.size()) {
             return RegStatus::kNoMoreItems;
         }
-        Query q = query(Sql::kQueryValue);
+        Query q = connection_.query(Sql::kQueryValue);
         q.bind(1, handle.keyId).bind(2, std::string_view(folds[index]));
         if (!q.step()) {
             return RegStatus::kNoMoreItems;
@@ -893,8 +704,11 @@ RegStatus SqliteHive::listSubkeys(HiveKey key, std::vector<std::string>* names) 
     }
     std::vector<std::string> found;
     const RegStatus status = transact(Writes::kNone, [&] {
+        if (!current(handle)) {
+            return RegStatus::kKeyDeleted;
+        }
         {
-            Query q = query(Sql::kChildrenInOrder);
+            Query q = connection_.query(Sql::kChildrenInOrder);
             q.bind(1, handle.keyId);
             while (q.step()) {
                 found.push_back(q.text(0));
@@ -917,8 +731,11 @@ RegStatus SqliteHive::listValues(HiveKey key, std::vector<HiveValue>* values) {
     }
     std::vector<HiveValue> found;
     const RegStatus status = transact(Writes::kNone, [&] {
+        if (!current(handle)) {
+            return RegStatus::kKeyDeleted;
+        }
         {
-            Query q = query(Sql::kValuesWithDataInOrder);
+            Query q = connection_.query(Sql::kValuesWithDataInOrder);
             q.bind(1, handle.keyId);
             while (q.step()) {
                 found.push_back(valueOf(q));
@@ -948,7 +765,7 @@ RegStatus SqliteHive::storedKeyName(HiveKey parent, std::string_view name, std::
     }
     std::string found;
     const RegStatus status = transact(Writes::kNone, [&] {
-        if (!keyRow(handle.keyId)) {
+        if (!liveRow(handle)) {
             return RegStatus::kKeyDeleted;
         }
         return childRow(handle.keyId, foldCase(names.front()), &found) ? RegStatus::kSuccess
@@ -970,11 +787,14 @@ RegStatus SqliteHive::deleteValue(HiveKey key, std::string_view name) {
     }
     const std::string fold = foldCase(name);
     return transact(Writes::kOneStatement, [&] {
-        if (!keyRow(handle.keyId)) {
+        if (!liveRow(handle)) {
             return RegStatus::kKeyDeleted;
         }
-        query(Sql::kDeleteValue).bind(1, handle.keyId).bind(2, std::string_view(fold)).run();
-        return sqlite3_changes(db_.get()) > 0 ? RegStatus::kSuccess : RegStatus::kNotFound;
+        connection_.query(Sql::kDeleteValue)
+            .bind(1, handle.keyId)
+            .bind(2, std::string_view(fold))
+            .run();
+        return connection_.changes() > 0 ? RegStatus::kSuccess : RegStatus::kNotFound;
     });
 }
 
@@ -983,15 +803,15 @@ RegStatus SqliteHive::setKeyRights(HiveKey key, RegAccess granted) {
     if (auto st = handleFor(key, kReadControl | kWriteDac, &handle); st != RegStatus::kSuccess) {
         return st;
     }
-    if (handle.keyId == kRootId || readOnly_) {
+    if (handle.keyId == kRootId || connection_.readOnly()) {
         return RegStatus::kAccessDenied;
     }
     return transact(Writes::kOneStatement, [&] {
-        if (!keyRow(handle.keyId)) {
+        if (!liveRow(handle)) {
             return RegStatus::kKeyDeleted;
         }
         forgetRecentRows();
-        query(Sql::kSetRights)
+        connection_.query(Sql::kSetRights)
             .bind(1, handle.keyId)
             .bind(2, std::int64_t{granted & kKeyAllAccess})
             .run();

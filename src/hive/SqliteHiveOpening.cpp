@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// SqliteHive's life on its file: from the path to a connection ready for calls, refusing a file
-// that is not ours or whose companions are not its own, following the file when it is deleted or
-// replaced, and closing it so that its log goes into it (see SqliteHive.h for the rules).
-#include "SqliteHive.h"
+// SqliteHiveConnection's life on its file: from the path to a connection ready for calls,
+// refusing a file that is not ours or whose companions are not its own, following the file when
+// it is deleted or replaced, and closing it so that its log goes into it (see SqliteHive.h for
+// the rules).
+#include "SqliteHiveConnection.h"
 
 #include <sqlite3.h>
 
@@ -39,65 +40,66 @@ std::string immutableUri(const fs::path& path) {
     return uri + "?immutable=1";
 }
 
-// The hives open in this process. Every one still open when the process exits is closed then,
+// The connections open in this process. Every one still open when the process exits is closed then,
 // however it exits (EXIT calls the runtime's exit): the last connection to a file folds its log
 // into it and removes its companions, so that no log outlives the run and is taken later for
 // the log of another file put at that name.
 //
-// Each hive also tells here which file it has a connection to, for the others: a process cannot
+// Each connection also tells here which file it is open on, for the others: a process cannot
 // see its own locks on a file, so it asks itself this way before it looks at other processes'.
-class OpenHives {
+class OpenConnections {
   public:
-    static OpenHives& all() {
-        // Never destroyed: hives may still close during the exit's clean-up.
-        static OpenHives* const hives = new OpenHives;
-        return *hives;
+    static OpenConnections& all() {
+        // Never destroyed: connections may still close during the exit's clean-up.
+        static OpenConnections* const connections = new OpenConnections;
+        return *connections;
     }
-    void add(SqliteHive* hive, void (*closeAll)()) {
+    void add(SqliteHiveConnection* connection, void (*closeAll)()) {
         const std::lock_guard lock(mutex_);
         if (!closeAtExitSet_) {
             std::atexit(closeAll);
             closeAtExitSet_ = true;
         }
-        entries_.push_back(Entry{hive, {}, {}});
+        entries_.push_back(Entry{connection, {}, {}});
     }
-    void remove(const SqliteHive* hive) {
+    void remove(const SqliteHiveConnection* connection) {
         const std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [&](const Entry& e) { return e.hive == hive; });
+        std::erase_if(entries_, [&](const Entry& e) { return e.connection == connection; });
     }
-    // `hive` has a connection to `file` at `path` now, or (an empty path) none.
-    void publish(const SqliteHive* hive, const fs::path& path, const hivefile::FileIdentity& file) {
+    // `connection` is open on `file` through `path` now, or (an empty path) on none.
+    void publish(const SqliteHiveConnection* connection, const fs::path& path,
+                 const hivefile::FileIdentity& file) {
         const std::lock_guard lock(mutex_);
         for (Entry& e : entries_) {
-            if (e.hive == hive) {
+            if (e.connection == connection) {
                 e.path = path;
                 e.file = file;
             }
         }
     }
-    // The file that another hive than `self` has a connection to through `path`, if one has.
-    std::optional<hivefile::FileIdentity> connectedThrough(const SqliteHive* self,
+    // The file that a connection other than `self` is open on through `path`, if one is.
+    std::optional<hivefile::FileIdentity> connectedThrough(const SqliteHiveConnection* self,
                                                            const fs::path& path) {
         const std::lock_guard lock(mutex_);
         for (const Entry& e : entries_) {
-            if (e.hive != self && !e.path.empty() && e.path == path) {
+            if (e.connection != self && !e.path.empty() && e.path == path) {
                 return e.file;
             }
         }
         return std::nullopt;
     }
-    std::vector<SqliteHive*> hives() {
+    std::vector<SqliteHiveConnection*> connections() {
         const std::lock_guard lock(mutex_);
-        std::vector<SqliteHive*> all;
+        std::vector<SqliteHiveConnection*> all;
         for (const Entry& e : entries_) {
-            all.push_back(e.hive);
+            all.push_back(e.connection);
         }
         return all;
     }
 
   private:
     struct Entry {
-        SqliteHive* hive;
+        SqliteHiveConnection* connection;
         fs::path path;
         hivefile::FileIdentity file;
     };
@@ -110,12 +112,12 @@ class OpenHives {
 
 // --- Opening ---
 
-SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
+SqliteHiveConnection::SqliteHiveConnection(std::filesystem::path file, IfMissing ifMissing)
     : file_(std::move(file)), real_(hivefile::resolvedPath(file_)), ifMissing_(ifMissing) {
-    OpenHives::all().add(this, [] {
-        for (SqliteHive* hive : OpenHives::all().hives()) {
-            hive->batches_.clear();
-            hive->closeConnection();
+    OpenConnections::all().add(this, [] {
+        for (SqliteHiveConnection* connection : OpenConnections::all().connections()) {
+            connection->batches_.clear();
+            connection->closeConnection();
         }
     });
     startBusyClock();
@@ -124,23 +126,23 @@ SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
 
 // The connection is closed here rather than by the members' own ends, so that a file that went
 // away still gets its log.
-SqliteHive::~SqliteHive() {
-    OpenHives::all().remove(this);
+SqliteHiveConnection::~SqliteHiveConnection() {
+    OpenConnections::all().remove(this);
     closeConnection();
 }
 
-bool SqliteHive::pathOpenElsewhereHere() const {
-    return OpenHives::all().connectedThrough(this, real_).has_value();
+bool SqliteHiveConnection::pathOpenElsewhereHere() const {
+    return OpenConnections::all().connectedThrough(this, real_).has_value();
 }
 
-void SqliteHive::release() {
+void SqliteHiveConnection::release() {
     lockedOthers_ = -1;
     statements_.clear();
     db_.reset();
-    OpenHives::all().publish(this, {}, {});
+    OpenConnections::all().publish(this, {}, {});
 }
 
-void SqliteHive::closeConnection() {
+void SqliteHiveConnection::closeConnection() {
     if (!db_) {
         statements_.clear();
         return;
@@ -159,13 +161,13 @@ void SqliteHive::closeConnection() {
     }
 }
 
-void SqliteHive::markUnusable(RegStatus status, std::string reason) {
+void SqliteHiveConnection::markUnusable(RegStatus status, std::string reason) {
     release();
     unusableStatus_ = status;
     unusableReason_ = file_.string() + ": " + std::move(reason);
 }
 
-bool SqliteHive::accepted(std::optional<hivefile::Refusal> refusal) {
+bool SqliteHiveConnection::accepted(std::optional<hivefile::Refusal> refusal) {
     if (refusal) {
         markUnusable(refusal->status, std::move(refusal->reason));
         return false;
@@ -173,9 +175,9 @@ bool SqliteHive::accepted(std::optional<hivefile::Refusal> refusal) {
     return true;
 }
 
-void SqliteHive::open() {
-    // A step that refuses the file marks the hive unusable, which also lets go of whatever the
-    // steps before it opened; the steps after it are then not taken. The file is created where
+void SqliteHiveConnection::open() {
+    // A step that refuses the file marks the connection unusable, which also lets go of whatever
+    // the steps before it opened; the steps after it are then not taken. The file is created where
     // there is none, and its header looked at before SQLite touches it.
     bool usable = companionsFree() &&
                   accepted(hivefile::reach(real_, ifMissing_ == IfMissing::kCreate)) &&
@@ -194,10 +196,10 @@ void SqliteHive::open() {
     sqlite3_exec(db_.get(), "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     // The file is now known to be ours and whole: closing may fold its log into it again.
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    OpenHives::all().publish(this, real_, opened_);
+    OpenConnections::all().publish(this, real_, opened_);
 }
 
-std::int64_t SqliteHive::othersVersion() {
+std::int64_t SqliteHiveConnection::othersVersion() {
     try {
         Query q = query(Sql::kOthersVersion);
         return q.step() ? q.integer(0) : -1;
@@ -206,15 +208,15 @@ std::int64_t SqliteHive::othersVersion() {
     }
 }
 
-bool SqliteHive::companionsFree() {
+bool SqliteHiveConnection::companionsFree() {
     using hivefile::CompanionUse;
     const hivefile::FileIdentity here = hivefile::identityAt(real_);
     // Our own locks are invisible to the look at other processes' locks, and the look would
     // even drop them (closing any descriptor of a file lets go of the process's locks on it):
-    // another hive of this process on the same file answers for itself.
+    // another connection of this process to the same file answers for itself.
     afterCrash_ = false;
     CompanionUse use = CompanionUse::kNone;
-    if (const auto ours = OpenHives::all().connectedThrough(this, real_)) {
+    if (const auto ours = OpenConnections::all().connectedThrough(this, real_)) {
         use = ours->sameFile(here) ? CompanionUse::kThisFile : CompanionUse::kAnotherFile;
     } else {
         // A program that is opening or closing this very file holds the shared memory's lock
@@ -251,17 +253,16 @@ bool SqliteHive::companionsFree() {
     return true;
 }
 
-void SqliteHive::closeIfIdle() {
-    if (!closeWhenIdle_ || !db_ || !handles_.empty() || !batches_.empty() || operations_ > 0) {
+void SqliteHiveConnection::closeIfIdle() {
+    if (!closeWhenIdle_ || !db_ || holds_ > 0 || !batches_.empty() || operations_ > 0) {
         return;
     }
     // As the last connection, SQLite folds the log into the file and removes it.
     closeConnection();
-    dropHandlesAbove(-1);
     idleClosed_ = true;
 }
 
-void SqliteHive::followFile() {
+void SqliteHiveConnection::followFile() {
     if (idleClosed_) {
         idleClosed_ = false;
         ++generation_;
@@ -277,7 +278,6 @@ void SqliteHive::followFile() {
         return;
     }
     // Whatever is at the path now is the user's settings: work on it, as a fresh start would.
-    dropHandlesAbove(-1);
     ++generation_;
     readOnly_ = false;
     unusableStatus_ = RegStatus::kSuccess;
@@ -286,7 +286,7 @@ void SqliteHive::followFile() {
     open();
 }
 
-bool SqliteHive::connect() {
+bool SqliteHiveConnection::connect() {
     // Closing the last connection to a hive folds its write-ahead log into the file. Until the
     // file is known to be ours and whole, a log that was there before must stay a log.
     std::error_code walError;
@@ -315,11 +315,11 @@ bool SqliteHive::connect() {
     if (hadLog) {
         sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
-    sqlite3_busy_handler(db_.get(), &SqliteHive::waitWhileBusy, this);
+    sqlite3_busy_handler(db_.get(), &SqliteHiveConnection::waitWhileBusy, this);
     sqlite3_progress_handler(
         db_.get(), 1000,
-        [](void* hive) -> int {
-            const auto* self = static_cast<const SqliteHive*>(hive);
+        [](void* connection) -> int {
+            const auto* self = static_cast<const SqliteHiveConnection*>(connection);
             return self->stopAsked() && !self->undoing_ ? 1 : 0;
         },
         this);
@@ -327,7 +327,7 @@ bool SqliteHive::connect() {
     return true;
 }
 
-bool SqliteHive::checkContents() {
+bool SqliteHiveConnection::checkContents() {
     // One read sees the log and the pages alike.
     if (const int rc = sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr);
         rc != SQLITE_OK) {
@@ -342,7 +342,7 @@ bool SqliteHive::checkContents() {
     return accepted(std::move(refusal));
 }
 
-RegStatus SqliteHive::verify() {
+RegStatus SqliteHiveConnection::verify() {
     if (!batches_.empty()) {
         return RegStatus::kInvalidParameter;
     }
@@ -362,7 +362,7 @@ RegStatus SqliteHive::verify() {
         if (sqlite3_get_autocommit(db_.get()) == 0) {
             undo(false);
         }
-        refusal = hivefile::Refusal{statusOf(failure.code, sqlite3_system_errno(db_.get())),
+        refusal = hivefile::Refusal{failureStatus(failure),
                                     "cannot be read: " + plainWords(db_.get(), failure.code)};
     }
     if (!accepted(std::move(refusal))) {
@@ -373,7 +373,7 @@ RegStatus SqliteHive::verify() {
     return RegStatus::kSuccess;
 }
 
-bool SqliteHive::removeIfEmpty() {
+bool SqliteHiveConnection::removeIfEmpty() {
     if (!batches_.empty() || readyForCall() != RegStatus::kSuccess) {
         return false;
     }
@@ -399,12 +399,11 @@ bool SqliteHive::removeIfEmpty() {
     }
     // The file went away under the connection: closing removes the companions it leaves.
     closeConnection();
-    dropHandlesAbove(-1);
     idleClosed_ = true;
     return removed;
 }
 
-bool SqliteHive::prepareStatements() {
+bool SqliteHiveConnection::prepareStatements() {
     // Every statement is prepared once, now, which also proves the tables are ours: the first
     // reset then pays for none of them, and a rollback cannot fail to prepare.
     std::string failure;

@@ -344,6 +344,12 @@ TEST(CurrentFileTest, AHiveReplacedOrDeletedMeanwhileIsOpenedAfresh) {
         HiveProbe(replacement).setDword("\\Software\\Lyrano", "restored", 2);
     }
     fs::rename(folder / "restored.sqlite", file);
+    // The copy holds its keys under the same ids: the handle's first call after the swap must
+    // not reach the copy's namesake.
+    HiveValue value;
+    EXPECT_EQ(running.queryValue(lyrano, "restored", &value), RegStatus::kKeyDeleted);
+    std::vector<HiveValue> values;
+    EXPECT_EQ(running.listValues(lyrano, &values), RegStatus::kKeyDeleted);
     EXPECT_EQ(probe.values("\\Software\\Lyrano"), std::vector<std::string>{"restored=dword:2"});
     EXPECT_EQ(running.setValue(lyrano, "lost", kRegDword, dwordBytes(3)), RegStatus::kKeyDeleted);
 
