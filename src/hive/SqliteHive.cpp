@@ -66,31 +66,25 @@ RegStatus SqliteHive::transact(Writes writes, Body&& body) {
 
 RegStatus SqliteHive::beginBatch() {
     forgetRecentRows();
-    if (const RegStatus begun = connection_.beginBatch(); begun != RegStatus::kSuccess) {
-        return begun;
-    }
-    try {
-        Query q = connection_.query(Sql::kLastKeyId);
-        batches_.push_back(Batch{q.step() ? q.integer(0) : 0, false, {}});
-    } catch (const SqlFailure& failure) {
-        connection_.endBatch(false);
-        return connection_.failureStatus(failure);
-    }
-    return RegStatus::kSuccess;
+    const RegStatus begun = connection_.beginBatch();
+    return begun == RegStatus::kSuccess ? noteBatch(false) : begun;
 }
 
 RegStatus SqliteHive::beginReadBatch() {
     forgetRecentRows();
-    if (const RegStatus begun = connection_.beginReadBatch(); begun != RegStatus::kSuccess) {
-        return begun;
-    }
-    if (!batches_.empty()) {
+    const RegStatus begun = connection_.beginReadBatch();
+    return begun == RegStatus::kSuccess ? noteBatch(true) : begun;
+}
+
+RegStatus SqliteHive::noteBatch(bool readOnly) {
+    if (readOnly && !batches_.empty()) {
+        // A read batch inside another one makes no key.
         batches_.push_back(Batch{batches_.back().lastId, true, {}});
         return RegStatus::kSuccess;
     }
     try {
         Query q = connection_.query(Sql::kLastKeyId);
-        batches_.push_back(Batch{q.step() ? q.integer(0) : 0, true, {}});
+        batches_.push_back(Batch{q.step() ? q.integer(0) : 0, readOnly, {}});
     } catch (const SqlFailure& failure) {
         connection_.endBatch(false);
         return connection_.failureStatus(failure);

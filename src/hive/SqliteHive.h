@@ -158,6 +158,8 @@ class SqliteHive : public Hive {
         std::unordered_map<std::int64_t, std::int64_t> uncounted;
     };
 
+    // Keeps the batch the connection has just begun, with the last key id in use now.
+    RegStatus noteBatch(bool readOnly);
     // Runs `body` as one call on the connection; the rows kept while a batch lasts are
     // forgotten when the call is undone.
     template <class Body>
