@@ -23,14 +23,17 @@ bool namesCurrentUser(std::string_view root) {
     return equalsNoCase(root, kCurrentUserRoot) || equalsNoCase(root, "HKCU");
 }
 
+// The registry's other roots, as Windows' reg reads them, long and short.
 bool namesOtherRoot(std::string_view root) {
-    static constexpr std::array<std::string_view, 4> kShortRoots = {"HKLM", "HKCR", "HKU", "HKCC"};
-    if (root.size() >= 5 && equalsNoCase(root.substr(0, 5), "HKEY_")) {
-        return true;
-    }
-    return std::any_of(kShortRoots.begin(), kShortRoots.end(),
+    static constexpr std::array<std::string_view, 8> kRoots = {
+        "HKEY_LOCAL_MACHINE", "HKLM", "HKEY_CLASSES_ROOT",   "HKCR",
+        "HKEY_USERS",         "HKU",  "HKEY_CURRENT_CONFIG", "HKCC"};
+    return std::any_of(kRoots.begin(), kRoots.end(),
                        [root](std::string_view r) { return equalsNoCase(root, r); });
 }
+
+constexpr std::string_view kOutsideCurrentUser =
+    "key outside HKEY_CURRENT_USER: the hive holds only the current user's keys";
 
 // Checks the part below the root and gives it without its trailing backslashes.
 KeyPathResult belowRoot(std::string_view rest) {
@@ -66,7 +69,7 @@ KeyPathResult parseWithRoot(std::string_view text, std::string_view noRootMessag
                                                          : text.substr(slash + 1));
     }
     if (namesOtherRoot(root)) {
-        return {{}, "key outside HKEY_CURRENT_USER: the hive holds only the current user's keys"};
+        return {{}, std::string(kOutsideCurrentUser)};
     }
     return {{}, std::string(noRootMessage)};
 }
@@ -75,6 +78,29 @@ KeyPathResult parseWithRoot(std::string_view text, std::string_view noRootMessag
 
 KeyPathResult parseRootedKeyPath(std::string_view text) {
     return parseWithRoot(text, "key path must start with HKEY_CURRENT_USER");
+}
+
+RegKeyLinePath parseRegKeyLinePath(std::string_view text) {
+    const std::size_t slash = text.find('\\');
+    const std::string_view root = text.substr(0, slash);
+    if (namesOtherRoot(root)) {
+        return {{}, std::string(kOutsideCurrentUser), true};
+    }
+    if (!namesCurrentUser(root)) {
+        return {{}, "\"" + shownText(root, 24) + "\" is not a root of the registry", false};
+    }
+    std::string joined;
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : text.substr(slash + 1);
+    while (!rest.empty()) {
+        const std::size_t next = std::min(rest.find('\\'), rest.size());
+        if (next > 0) {
+            joined = childKeyPath(joined, rest.substr(0, next));
+        }
+        rest.remove_prefix(std::min(next + 1, rest.size()));
+    }
+    KeyPathResult checked = belowRoot(joined);
+    return {std::move(checked.path), std::move(checked.error), false};
 }
 
 KeyPathResult parseKeyArgument(std::string_view text) {

@@ -28,6 +28,18 @@ struct KeyPathResult {
 // hive's limits (length, depth), so a path that passes can be created.
 KeyPathResult parseRootedKeyPath(std::string_view text);
 
+// A key path as a [KEY] line of .reg text names it, as Windows reads it: empty names in it (two
+// backslashes in a row, one at the end) are passed over. `error` says why Windows skips the line
+// (an unknown root, a name the registry cannot hold); `outsideCurrentUser` that the key is under
+// another root of the registry, which Windows applies and the hive cannot hold.
+struct RegKeyLinePath {
+    std::string path;
+    std::string error;
+    bool outsideCurrentUser = false;
+    bool ok() const { return error.empty(); }
+};
+RegKeyLinePath parseRegKeyLinePath(std::string_view text);
+
 // Reads a path from the command line: "\Software\Lyrano" (from the root, as lreset writes
 // paths), "\" for the root, or any form parseRootedKeyPath takes.
 KeyPathResult parseKeyArgument(std::string_view text);

@@ -105,6 +105,8 @@ int run(const std::vector<std::string>& givenArgs, ToolStreams& io) {
     importCmd->add_option("FILE", request.secondOperand, "The .reg file, or -")
         ->type_name("")
         ->required();
+    importCmd->add_flag("--skip-malformed", request.skipMalformed,
+                        "Apply what Windows applies, skipping the lines it skips");
     importCmd->footer(std::string(help.importFooter));
 
     CLI::App* queryCmd =

@@ -110,7 +110,77 @@ std::optional<RegApplyFailure> RegApplier::applyNow(const RegOperation& op) {
     return std::nullopt;
 }
 
-std::optional<RegApplyFailure> importRegText(Hive& hive, std::string_view bytes) {
+namespace {
+
+// The lines of a text that Windows skips, as the message that refuses the text lists them: the
+// first few, then how many more.
+class SkippedLines {
+  public:
+    static constexpr std::size_t kListed = 20;
+
+    void add(RegTextRemark&& remark) {
+        if (listed_.size() < kListed) {
+            listed_.push_back(std::move(remark));
+        }
+        ++count_;
+    }
+    bool any() const { return count_ > 0; }
+
+    RegApplyFailure refusal() const {
+        std::string message = "Windows would skip " + std::to_string(count_) +
+                              (count_ == 1 ? " line" : " lines") +
+                              " of this text, so none of it was applied (--skip-malformed "
+                              "applies the rest, as Windows does):";
+        for (const RegTextRemark& remark : listed_) {
+            message += "\n  line " + std::to_string(remark.line) + ": " + remark.message;
+        }
+        if (count_ > listed_.size()) {
+            message += "\n  and " + std::to_string(count_ - listed_.size()) + " more";
+        }
+        return RegApplyFailure{0, std::move(message)};
+    }
+
+  private:
+    std::vector<RegTextRemark> listed_;
+    std::size_t count_ = 0;
+};
+
+RegApplyFailure nothingApplied() {
+    return RegApplyFailure{0,
+                           "nothing in the text could be applied: Windows skips every key and "
+                           "value line of it"};
+}
+
+}  // namespace
+
+std::optional<RegApplyFailure> checkRegText(DecodedRegText text, bool skipMalformed) {
+    SkippedLines skipped;
+    bool anything = false;
+    const std::optional<RegTextError> error = readRegText(
+        text,
+        [&anything](RegOperation&&) {
+            anything = true;
+            return true;
+        },
+        [&skipped](RegTextRemark&& remark) {
+            if (remark.skipped) {
+                skipped.add(std::move(remark));
+            }
+        });
+    if (error) {
+        return RegApplyFailure{error->line, error->message};
+    }
+    if (skipped.any() && !skipMalformed) {
+        return skipped.refusal();
+    }
+    if (skipped.any() && !anything) {
+        return nothingApplied();
+    }
+    return std::nullopt;
+}
+
+std::optional<RegApplyFailure> importRegText(Hive& hive, DecodedRegText text,
+                                             const RegImportOptions& options) {
     HiveBatch batch(hive);
     if (auto refusal = batchRefusal(batch)) {
         return refusal;
@@ -118,23 +188,58 @@ std::optional<RegApplyFailure> importRegText(Hive& hive, std::string_view bytes)
     if (!batch.grouped()) {
         // Nothing could undo the lines before a malformed one: read the whole text once
         // first, keeping none of it.
-        if (auto error = readRegText(bytes, [](RegOperation&&) { return true; })) {
-            return RegApplyFailure{error->line, std::move(error->message)};
+        if (auto failure = checkRegText(text, options.skipMalformed)) {
+            return failure;
         }
     }
     std::optional<RegApplyFailure> failure;
     {
         RegApplier applier(hive);
-        if (auto error = readRegText(bytes, [&](RegOperation&& op) {
+        SkippedLines skipped;
+        bool anything = false;
+        const std::optional<RegTextError> error = readRegText(
+            text,
+            [&](RegOperation&& op) {
+                // Once a line is skipped, the text is refused: it is only read on, for the
+                // other lines to tell.
+                if (skipped.any() && !options.skipMalformed) {
+                    return true;
+                }
+                anything = true;
                 failure = applier.apply(std::move(op));
                 return !failure;
-            })) {
-            failure = RegApplyFailure{error->line, std::move(error->message)};
+            },
+            [&](RegTextRemark&& remark) {
+                if (options.remarks && (options.skipMalformed || !remark.skipped)) {
+                    options.remarks(RegTextRemark(remark));
+                }
+                if (remark.skipped) {
+                    skipped.add(std::move(remark));
+                }
+            });
+        if (error) {
+            failure = RegApplyFailure{error->line, error->message};
+        } else if (!failure && skipped.any() && !options.skipMalformed) {
+            failure = skipped.refusal();
+        } else if (!failure && skipped.any() && !anything) {
+            failure = nothingApplied();
         } else if (!failure) {
             failure = applier.finish();
         }
     }
     return endRun(batch, std::move(failure));
+}
+
+std::optional<RegApplyFailure> importRegText(Hive& hive, std::string_view bytes,
+                                             const RegImportOptions& options) {
+    std::string decoded;
+    DecodedRegText text;
+    try {
+        text = decodeRegBytes(bytes, &decoded);
+    } catch (const RegTextDecodingFailure& failure) {
+        return RegApplyFailure{failure.line, failure.message};
+    }
+    return importRegText(hive, text, options);
 }
 
 }  // namespace lreset

@@ -10,6 +10,7 @@
 #include "Hive.h"
 #include "KeyChain.h"
 #include "RegOperation.h"
+#include "RegTextReader.h"
 
 namespace lreset {
 
@@ -42,10 +43,28 @@ class RegApplier {
     std::optional<RegOperation> pendingKey_;
 };
 
+struct RegImportOptions {
+    // Apply what Windows applies from a text with lines it skips, instead of refusing it.
+    bool skipMalformed = false;
+    // Takes each remark on the text as it is known: the lines applied other than written, and
+    // with skipMalformed the lines skipped.
+    RegRemarkSink remarks;
+};
+
+// Reads the whole text, keeping nothing, and says why an import of it would fail before
+// anything is written: a refusal of the text, or (unless `skipMalformed`) the lines Windows
+// skips, or (with it) that Windows skips every line.
+std::optional<RegApplyFailure> checkRegText(DecodedRegText text, bool skipMalformed);
+
 // Imports .reg text as one batch, reading and applying it as it goes, so that memory stays
-// near the size of the text. A malformed text, a change the hive refuses or a kill half-way
-// leaves the hive as it was. On a hive without batches the whole text is checked first, and a
-// refused change keeps the changes before it (as regedit does); the failure says so.
-std::optional<RegApplyFailure> importRegText(Hive& hive, std::string_view bytes);
+// near the size of the text. A text refused as a whole, one with lines Windows skips (unless
+// options.skipMalformed), a change the hive refuses or a kill half-way leaves the hive as it
+// was. On a hive without batches the whole text is checked first, and a refused change keeps
+// the changes before it (as regedit does); the failure says so.
+std::optional<RegApplyFailure> importRegText(Hive& hive, DecodedRegText text,
+                                             const RegImportOptions& options);
+// The same from the bytes of a file, in any encoding readRegText takes.
+std::optional<RegApplyFailure> importRegText(Hive& hive, std::string_view bytes,
+                                             const RegImportOptions& options = {});
 
 }  // namespace lreset

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The grammar below is Windows' reg import as it behaves, line by line: what it applies, what
+// it skips and goes on, what makes it refuse a file. Each line it skips leaves a remark; the
+// reader then goes on as Windows does, so that a caller may apply exactly what Windows applies.
 #include "RegTextReader.h"
 
 #include <algorithm>
@@ -19,9 +22,14 @@ namespace {
 constexpr std::string_view kUnicodeHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kAnsiHeader = "REGEDIT4";
 
-// Carries a refusal from wherever it is found out to parseRegText.
+// Carries a refusal of the whole text from wherever it is found out to readRegText.
 struct Refusal {
     std::size_t line;
+    std::string message;
+};
+
+// Carries the reason a line is skipped from wherever it is found out to the line's reading.
+struct LineSkip {
     std::string message;
 };
 
@@ -36,33 +44,19 @@ std::string_view trimLeft(std::string_view s) {
     return s;
 }
 
-std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-std::string_view trim(std::string_view s) {
-    return trimRight(trimLeft(s));
-}
-
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-std::uint32_t hexValue(std::string_view digits) {
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        const auto digit = static_cast<std::uint32_t>(
-            c <= '9' ? c - '0' : (c <= 'F' ? c - 'A' + 10 : c - 'a' + 10));
-        value = (value << 4) | digit;
-    }
-    return value;
+std::uint32_t hexDigitValue(char c) {
+    return static_cast<std::uint32_t>(c <= '9' ? c - '0'
+                                               : (c <= 'F' ? c - 'A' + 10 : c - 'a' + 10));
 }
 
-bool allHex(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), isHexDigit);
+// Whether what follows `pos` on the line is nothing, blanks, or blanks and a ';' comment.
+bool onlyCommentFrom(std::string_view line, std::size_t pos) {
+    const std::string_view rest = trimLeft(line.substr(std::min(pos, line.size())));
+    return rest.empty() || rest.front() == ';';
 }
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -75,126 +69,6 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 // A short excerpt of offending text for a message, safe to show on a terminal.
 std::string excerpt(std::string_view s) {
     return shownText(s, 16);
-}
-
-// The line that holds byte `offset` of `text`, counted from 1 as LineCursor counts.
-std::size_t lineOf(std::string_view text, std::size_t offset) {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        const bool crBeforeLf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-        if ((text[i] == '\n' || text[i] == '\r') && !crBeforeLf) {
-            ++line;
-        }
-    }
-    return line;
-}
-
-// The ASCII character of the UTF-16 unit at `pos`, if it is one: the common case, taken
-// without decoding.
-std::optional<char> asciiUnit(std::string_view bytes, bool bigEndian, std::size_t pos) {
-    if (bytes.size() - pos < 2) {
-        return std::nullopt;
-    }
-    const char high = bytes[bigEndian ? pos : pos + 1];
-    const char low = bytes[bigEndian ? pos + 1 : pos];
-    if (high != 0 || static_cast<unsigned char>(low) >= 0x80) {
-        return std::nullopt;
-    }
-    return low;
-}
-
-std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
-    // Measured first, so that the text is made at its exact size: a 1 GiB export must not
-    // leave half a gigabyte of slack behind for the rest of the import.
-    std::size_t size = 0;
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        if (const std::optional<char> ascii = asciiUnit(bytes, bigEndian, pos)) {
-            ++size;
-            pos += 2;
-            continue;
-        }
-        const std::optional<char32_t> c = nextUtf16(bytes, bigEndian, &pos);
-        if (!c) {
-            size = 0;
-            break;
-        }
-        size += *c < 0x80 ? 1 : *c < 0x800 ? 2 : *c < 0x10000 ? 3 : 4;
-    }
-    std::string text;
-    text.reserve(size);
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        if (const std::optional<char> ascii = asciiUnit(bytes, bigEndian, pos)) {
-            text.push_back(*ascii);
-            pos += 2;
-            continue;
-        }
-        const std::optional<char32_t> c = nextUtf16(bytes, bigEndian, &pos);
-        if (!c) {
-            throw Refusal{lineOf(text, text.size()), "text is not valid UTF-16"};
-        }
-        appendUtf8(*c, &text);
-    }
-    return text;
-}
-
-// The character that byte `b` stands for in code page 1252, which Windows and Wine use for
-// the 8-bit text of a REGEDIT4 file on Western systems. Its five unassigned bytes map to the
-// control characters of the same number, as Windows maps them.
-char32_t windows1252(std::uint8_t b) {
-    static constexpr std::array<char16_t, 32> kHigh = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
-}
-
-// The text of 8-bit `bytes`: `bytes` themselves when they are UTF-8 already, else their
-// decoding, kept in *decoded.
-std::string_view decode8Bit(std::string_view bytes, std::string* decoded) {
-    if (isUtf8(bytes)) {
-        return bytes;
-    }
-    if (!bytes.starts_with(kAnsiHeader)) {
-        std::size_t pos = 0;
-        while (nextUtf8(bytes, &pos)) {
-        }
-        throw Refusal{lineOf(bytes, pos), "text is not valid UTF-8"};
-    }
-    // An old 8-bit export, written in the Windows code page.
-    std::string& text = *decoded;
-    text.reserve(static_cast<std::size_t>(bytes.size() +
-                                          std::count_if(bytes.begin(), bytes.end(), [](char c) {
-                                              return static_cast<std::uint8_t>(c) >= 0x80;
-                                          }) * 2));
-    for (char c : bytes) {
-        appendUtf8(windows1252(static_cast<std::uint8_t>(c)), &text);
-    }
-    return text;
-}
-
-// The text as UTF-8, whatever encoding it came in: a part of `bytes` when they are UTF-8
-// already (the reader then makes no copy), else their decoding, kept in *decoded.
-std::string_view decode(std::string_view bytes, std::string* decoded) {
-    std::string_view text;
-    if (bytes.starts_with("\xFF\xFE")) {
-        *decoded = decodeUtf16(bytes.substr(2), false);
-        text = *decoded;
-    } else if (bytes.starts_with("\xFE\xFF")) {
-        *decoded = decodeUtf16(bytes.substr(2), true);
-        text = *decoded;
-    } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-        text = decode8Bit(bytes.substr(3), decoded);
-    } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
-        *decoded = decodeUtf16(bytes, false);
-        text = *decoded;
-    } else {
-        text = decode8Bit(bytes, decoded);
-    }
-    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
-        throw Refusal{lineOf(text, nul), "NUL character in the text"};
-    }
-    return text;
 }
 
 std::string notRegistryFile() {
@@ -231,29 +105,49 @@ class LineCursor {
     std::size_t number_ = 0;
 };
 
+// The text up to its first NUL character, where Windows stops reading; and the line of that
+// NUL when anything but blanks and line ends follows it, which Windows leaves unread.
+std::pair<std::string_view, std::size_t> beforeNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) {
+        return {text, 0};
+    }
+    const std::string_view after = text.substr(nul);
+    const bool more =
+        after.find_first_not_of(std::string_view(" \t\r\n\0\x1A", 6)) != std::string_view::npos;
+    return {text.substr(0, nul), more ? lineOfOffset(text, nul) : 0};
+}
+
 class Reader {
   public:
-    Reader(std::string_view text, const RegOperationSink& sink) : lines_(text), sink_(sink) {}
+    Reader(DecodedRegText text, const RegOperationSink& sink, const RegRemarkSink& remarks)
+        : lines_(beforeNul(text.text).first),
+          sink_(sink),
+          remarks_(remarks),
+          eightBit_(text.eightBit),
+          nulLine_(beforeNul(text.text).second) {}
 
-    // False when the sink asked to stop.
-    bool read() {
+    void read() {
         readHeader();
         std::string_view raw;
         while (!stopped_ && lines_.next(&raw)) {
-            const std::string_view line = trim(raw);
-            if (line.empty() || line.front() == ';') {
-                continue;
-            }
-            if (line.front() == '[') {
-                readKeyLine(line);
-            } else if (line.front() == '"' || line.front() == '@') {
-                readValueLine(line);
-            } else {
-                refuse("unexpected text \"" + excerpt(line) +
-                       "\": expected [KEY], \"name\"=value, @=value or a ; comment");
+            try {
+                readLine(trimLeft(raw));
+                if (!note_.empty()) {
+                    remark(line_, std::exchange(note_, {}), false);
+                }
+            } catch (LineSkip& skip) {
+                // What the line would have been read as no longer matters.
+                note_.clear();
+                remark(line_, std::move(skip.message), true);
             }
         }
-        return !stopped_;
+        if (!stopped_ && nulLine_ != 0) {
+            remark(nulLine_,
+                   "skipped with every line after it: a NUL character, after which Windows "
+                   "reads nothing",
+                   true);
+        }
     }
 
     // Reads the text as the data of one value alone, as it stands after '=' in a value line.
@@ -262,17 +156,26 @@ class Reader {
         op.kind = RegOperation::Kind::kSetValue;
         std::string_view data;
         lines_.next(&data);
-        readData(trim(data), &op);
+        line_ = lines_.number();
+        readData(trimLeft(data), &op);
         if (std::string_view more; lines_.next(&more)) {
-            refuse("value data must be one line");
+            throw LineSkip{"value data must be one line"};
         }
         return op;
     }
 
   private:
-    enum class Section { kNone, kKey, kDeletedKey };
+    // Where values go: a key, or nowhere (before any key, under a deletion, under a key line
+    // that was skipped), which skips them.
+    enum class Section { kNone, kKey, kDeletedKey, kSkippedKey };
 
     void emit(RegOperation&& op) { stopped_ = !sink_(std::move(op)); }
+
+    void remark(std::size_t line, std::string message, bool skipped) {
+        if (remarks_) {
+            remarks_(RegTextRemark{line, std::move(message), skipped});
+        }
+    }
 
     [[noreturn]] void refuse(std::string message) const {
         throw Refusal{lines_.number(), std::move(message)};
@@ -280,7 +183,7 @@ class Reader {
 
     void readHeader() {
         std::string_view first;
-        const std::string_view header = lines_.next(&first) ? trim(first) : std::string_view{};
+        const std::string_view header = lines_.next(&first) ? trimLeft(first) : std::string_view{};
         if (header == kUnicodeHeader) {
             ansi_ = false;
         } else if (header == kAnsiHeader) {
@@ -290,57 +193,91 @@ class Reader {
         }
     }
 
-    void readKeyLine(std::string_view line) {
-        if (line.back() != ']' || line.size() < 2) {
-            refuse("a key line must end with ']'");
+    void readLine(std::string_view line) {
+        line_ = lines_.number();
+        // An end-of-file mark of old editors (Ctrl-Z) holds nothing to apply.
+        if (line.empty() || line.front() == ';' || line.front() == '#' || line == "\x1A") {
+            return;
         }
-        std::string_view inner = line.substr(1, line.size() - 2);
+        if (line.front() == '[') {
+            readKeyLine(line);
+        } else if (line.front() == '"' || line.front() == '@') {
+            readValueLine(line);
+        } else {
+            throw LineSkip{"skipped: \"" + excerpt(line) +
+                           "\" is not a [KEY] line, a \"name\"=value line or a comment"};
+        }
+    }
+
+    void readKeyLine(std::string_view line) {
+        // The key is all up to the last ']'; anything after it is not read.
+        const std::size_t close = line.rfind(']');
+        if (close == std::string_view::npos) {
+            // Windows then keeps the values that follow in the key before.
+            throw LineSkip{"skipped: a key line without its closing ']'"};
+        }
+        std::string_view inner = line.substr(1, close - 1);
         const bool remove = !inner.empty() && inner.front() == '-';
         if (remove) {
             inner.remove_prefix(1);
         }
-        KeyPathResult key = parseRootedKeyPath(inner);
-        if (!key.ok()) {
+        // Every value up to the next key line goes with this one if it is skipped.
+        section_ = Section::kSkippedKey;
+        skippedKeyLine_ = line_;
+        RegKeyLinePath key = parseRegKeyLinePath(inner);
+        if (key.outsideCurrentUser) {
             refuse(key.error);
         }
+        if (!key.ok()) {
+            throw LineSkip{"skipped with its values: " + key.error};
+        }
         if (remove && key.path.empty()) {
-            refuse("HKEY_CURRENT_USER itself cannot be deleted");
+            throw LineSkip{"skipped with its values: HKEY_CURRENT_USER itself cannot be deleted"};
         }
         RegOperation op;
         op.kind = remove ? RegOperation::Kind::kDeleteKey : RegOperation::Kind::kCreateKey;
-        op.line = lines_.number();
+        op.line = line_;
         op.keyPath = std::move(key.path);
-        emit(std::move(op));
         section_ = remove ? Section::kDeletedKey : Section::kKey;
+        emit(std::move(op));
     }
 
     void readValueLine(std::string_view line) {
-        if (section_ == Section::kNone) {
-            refuse("value line before any [KEY] line");
-        }
-        if (section_ == Section::kDeletedKey) {
-            refuse("value line under a key deletion [-KEY]");
-        }
         RegOperation op;
-        op.line = lines_.number();
+        op.line = line_;
         std::size_t pos = 1;
         if (line.front() == '"') {
             op.valueName = readQuoted(line, &pos);
             if (checkValueName(op.valueName) != RegStatus::kSuccess) {
-                refuse("value name longer than " + std::to_string(kMaxValueNameLength) +
-                       " characters");
+                throw LineSkip{"skipped: a value name longer than " +
+                               std::to_string(kMaxValueNameLength) + " characters"};
             }
         }
         std::string_view rest = trimLeft(line.substr(pos));
         if (rest.empty() || rest.front() != '=') {
-            refuse("expected '=' after the value name");
+            throw LineSkip{"skipped: no '=' after the value name"};
         }
         rest = trimLeft(rest.substr(1));
-        if (rest == "-") {
+        if (!rest.empty() && rest.front() == '-') {
+            if (!onlyCommentFrom(rest, 1)) {
+                throw LineSkip{"skipped: text after the '-' that deletes a value"};
+            }
             op.kind = RegOperation::Kind::kDeleteValue;
         } else {
             op.kind = RegOperation::Kind::kSetValue;
             readData(rest, &op);
+        }
+        // The data is read first, continuation lines and all, which go with the line.
+        switch (section_) {
+            case Section::kKey:
+                break;
+            case Section::kNone:
+                throw LineSkip{"skipped: a value line before any [KEY] line"};
+            case Section::kDeletedKey:
+                throw LineSkip{"skipped: a value line under a key deletion [-KEY]"};
+            case Section::kSkippedKey:
+                throw LineSkip{"skipped: a value of the key line " +
+                               std::to_string(skippedKeyLine_) + ", which was skipped"};
         }
         emit(std::move(op));
     }
@@ -350,33 +287,221 @@ class Reader {
             std::size_t pos = 1;
             op->type = kRegSz;
             op->data = quotedUtf16(data, &pos);
-            if (pos != data.size()) {
-                refuse("unexpected text after the closing quote");
+            if (!onlyCommentFrom(data, pos)) {
+                throw LineSkip{"skipped: text after the closing quote"};
             }
-        } else if (startsWithNoCase(data, "dword:")) {
-            const std::string_view digits = data.substr(6);
-            if (digits.empty() || !allHex(digits)) {
-                refuse("dword value needs 1 to 8 hex digits");
-            }
-            if (digits.size() > 8) {
-                refuse("dword value needs at most 8 hex digits");
-            }
-            const std::uint32_t value = hexValue(digits);
+        } else if (data.starts_with("dword:")) {
             op->type = kRegDword;
-            const std::array<std::uint8_t, 4> bytes = dwordBytes(value);
+            const std::array<std::uint8_t, 4> bytes = dwordBytes(readDword(data.substr(6)));
             op->data.assign(bytes.begin(), bytes.end());
-        } else if (startsWithNoCase(data, "hex")) {
-            op->type = readHexType(data.substr(3), &data);
-            op->data = readHexBytes(data);
-            const bool stringType =
-                op->type == kRegSz || op->type == kRegExpandSz || op->type == kRegMultiSz;
-            if (ansi_ && stringType) {
-                refuseIfLarge(op->data.size() * 2);
-                op->data = widened(op->data);
+        } else if (data.starts_with("hex")) {
+            std::size_t pos = 3;
+            op->type = readHexType(data, &pos);
+            op->data = readHexBytes(data.substr(pos));
+            if (op->type == kRegSz || op->type == kRegExpandSz || op->type == kRegMultiSz) {
+                if (ansi_ && eightBit_) {
+                    refuseIfLarge(op->data.size() * 2);
+                    op->data = widened(op->data);
+                }
+                endWithNul(&op->data);
             }
+        } else if (startsWithNoCase(data, "dword:") || startsWithNoCase(data, "hex")) {
+            throw LineSkip{"skipped: Windows reads \"dword:\" and \"hex\" only in lower case"};
         } else {
-            refuse("unknown value data \"" + excerpt(data) +
-                   "\": expected \"text\", dword:, hex:, hex(N): or -");
+            throw LineSkip{"skipped: unknown value data \"" + excerpt(data) +
+                           "\" (expected \"text\", dword:, hex:, hex(N): or -)"};
+        }
+    }
+
+    // One to eight hex digits, blanks before and after them, and at will a ';' comment.
+    std::uint32_t readDword(std::string_view text) const {
+        text = trimLeft(text);
+        std::size_t digits = 0;
+        std::uint32_t value = 0;
+        while (digits < text.size() && isHexDigit(text[digits])) {
+            if (digits < 8) {
+                value = (value << 4) | hexDigitValue(text[digits]);
+            }
+            ++digits;
+        }
+        if (digits == 0 || digits > 8) {
+            throw LineSkip{"skipped: a dword needs 1 to 8 hex digits"};
+        }
+        if (!onlyCommentFrom(text, digits)) {
+            throw LineSkip{"skipped: text after the digits of a dword"};
+        }
+        return value;
+    }
+
+    // Reads "(N):" or ":" after "hex" from *pos, and leaves *pos after the ':'. N is hex of
+    // at most 32 bits, blanks and a '+' allowed before it; "hex():" is type 0.
+    std::uint32_t readHexType(std::string_view data, std::size_t* pos) const {
+        std::uint64_t type = kRegBinary;
+        std::size_t i = *pos;
+        if (i < data.size() && data[i] == '(') {
+            ++i;
+            type = 0;
+            if (i < data.size() && data[i] != ')') {
+                while (i < data.size() && isBlank(data[i])) {
+                    ++i;
+                }
+                if (i < data.size() && data[i] == '+') {
+                    ++i;
+                }
+                const std::size_t first = i;
+                for (; i < data.size() && isHexDigit(data[i]); ++i) {
+                    type = std::min<std::uint64_t>((type << 4) | hexDigitValue(data[i]),
+                                                   std::uint64_t{1} << 32);
+                }
+                if (i == first || i == data.size() || data[i] != ')') {
+                    throw LineSkip{"skipped: hex(N) needs a type N of hex digits"};
+                }
+                if (type > 0xFFFFFFFFu) {
+                    throw LineSkip{"skipped: the type in hex(N) is more than 32 bits"};
+                }
+            }
+            ++i;
+        }
+        if (i >= data.size() || data[i] != ':') {
+            throw LineSkip{"skipped: no ':' right after hex or hex(N)"};
+        }
+        *pos = i + 1;
+        return static_cast<std::uint32_t>(type);
+    }
+
+    // The next line that hex data continues onto: blank lines and ';' comment lines between
+    // are passed over. False at the end of the text.
+    bool nextDataLine(LineCursor* lines, std::string_view* line) const {
+        std::string_view raw;
+        while (lines->next(&raw)) {
+            const std::string_view trimmed = trimLeft(raw);
+            if (!trimmed.empty() && trimmed.front() != ';') {
+                *line = trimmed;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // How many bytes the hex data that starts with `first` can hold at most, counted without
+    // reading it: one more than its commas, on this line and the lines it continues onto.
+    std::size_t hexBytesAhead(std::string_view first) const {
+        LineCursor ahead = lines_;
+        std::size_t commas = 0;
+        for (std::string_view piece = first;;) {
+            const std::size_t end = piece.find(';');
+            piece = piece.substr(0, end);
+            commas += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), ','));
+            if (piece.find('\\') == std::string_view::npos || !nextDataLine(&ahead, &piece)) {
+                return commas + 1;
+            }
+        }
+    }
+
+    // What stands from `start` to the next comma, named as no byte.
+    static LineSkip notAByte(std::string_view line, std::size_t start) {
+        const std::size_t end = std::min(line.find(',', start), line.size());
+        return LineSkip{"skipped: \"" + excerpt(trimLeft(line.substr(start, end - start))) +
+                        "\" in hex data is not a byte (1 or 2 hex digits)"};
+    }
+
+    // One byte of hex data from *pos: blanks, a '+' and 0x at will, then hex digits worth at
+    // most 0xFF.
+    std::uint8_t readHexByte(std::string_view line, std::size_t* pos) const {
+        std::size_t i = *pos;
+        while (i < line.size() && isBlank(line[i])) {
+            ++i;
+        }
+        if (i < line.size() && line[i] == '+') {
+            ++i;
+        }
+        if (i + 2 < line.size() && line[i] == '0' && (line[i + 1] == 'x' || line[i + 1] == 'X') &&
+            isHexDigit(line[i + 2])) {
+            i += 2;
+        }
+        const std::size_t first = i;
+        std::uint32_t value = 0;
+        for (; i < line.size() && isHexDigit(line[i]); ++i) {
+            value = std::min<std::uint32_t>((value << 4) | hexDigitValue(line[i]), 0x100);
+        }
+        if (i == first && i < line.size() && line[i] == ',') {
+            throw LineSkip{"skipped: a comma where hex data needs a byte"};
+        }
+        if (i == first || value > 0xFF) {
+            throw notAByte(line, *pos);
+        }
+        *pos = i;
+        return static_cast<std::uint8_t>(value);
+    }
+
+    // Reads comma-separated hex bytes, following '\' continuations onto the next lines, which
+    // start with a byte. A comment may end any line of it. A continuation on the last line
+    // ends the data there.
+    std::vector<std::uint8_t> readHexBytes(std::string_view line) {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(std::min(hexBytesAhead(line), kMaxValueSize + 1));
+        std::size_t pos = 0;
+        // Where a byte may be left out: at the start of the data and after a comma, not at the
+        // start of a continuation line.
+        bool mayEnd = true;
+        for (;;) {
+            if (mayEnd) {
+                while (pos < line.size() && isBlank(line[pos])) {
+                    ++pos;
+                }
+                if (pos == line.size() || line[pos] == ';') {
+                    return bytes;
+                }
+                if (line[pos] == '\\') {
+                    if (!onlyCommentFrom(line, pos + 1)) {
+                        throw LineSkip{"skipped: text after the '\\' that continues hex data"};
+                    }
+                    if (!nextDataLine(&lines_, &line)) {
+                        return bytes;
+                    }
+                    pos = 0;
+                    mayEnd = false;
+                    continue;
+                }
+            }
+            // Most of it is "xx," as export writes it: such a byte is taken whole.
+            if (pos + 2 < line.size() && line[pos + 2] == ',' && isHexDigit(line[pos]) &&
+                isHexDigit(line[pos + 1])) {
+                bytes.push_back(static_cast<std::uint8_t>((hexDigitValue(line[pos]) << 4) |
+                                                          hexDigitValue(line[pos + 1])));
+                pos += 3;
+            } else {
+                const std::size_t start = pos;
+                bytes.push_back(readHexByte(line, &pos));
+                if (pos < line.size() && line[pos] == ',') {
+                    ++pos;
+                } else if (onlyCommentFrom(line, pos)) {
+                    return bytes;
+                } else {
+                    const char next = trimLeft(line.substr(pos)).front();
+                    if (next == ',') {
+                        throw LineSkip{"skipped: a blank before a comma in hex data"};
+                    }
+                    if (next == '\\') {
+                        throw LineSkip{"skipped: no comma before the '\\' that continues hex data"};
+                    }
+                    throw notAByte(line, start);
+                }
+            }
+            mayEnd = true;
+            refuseIfLarge(bytes.size());
+        }
+    }
+
+    // A string the registry stores ends in a NUL character; Windows adds one to hex data that
+    // lacks it (looking at the last whole character of data of an odd size).
+    static void endWithNul(std::vector<std::uint8_t>* data) {
+        const std::size_t size = data->size();
+        if (size == 0) {
+            return;
+        }
+        if (size < 2 || (*data)[(size / 2) * 2 - 2] != 0 || (*data)[(size / 2) * 2 - 1] != 0) {
+            data->insert(data->end(), {0, 0});
         }
     }
 
@@ -387,143 +512,6 @@ class Reader {
                    " bytes, which no value holds");
         }
     }
-
-    // Reads "(N):" or ":" after "hex" and leaves *rest at the bytes.
-    std::uint32_t readHexType(std::string_view afterHex, std::string_view* rest) {
-        std::uint32_t type = kRegBinary;
-        if (!afterHex.empty() && afterHex.front() == '(') {
-            const std::size_t close = afterHex.find(')');
-            const std::string_view digits =
-                afterHex.substr(1, close == std::string_view::npos ? 0 : close - 1);
-            if (close == std::string_view::npos || digits.empty() || digits.size() > 8 ||
-                !allHex(digits)) {
-                refuse("bad type in hex(N): N is 1 to 8 hex digits");
-            }
-            type = hexValue(digits);
-            afterHex.remove_prefix(close + 1);
-        }
-        if (afterHex.empty() || afterHex.front() != ':') {
-            refuse("expected ':' after hex or hex(N)");
-        }
-        *rest = afterHex.substr(1);
-        return type;
-    }
-
-    // How many bytes the hex data that starts with `first` can hold at most, counted without
-    // reading it: one more than its commas, on this line and the lines it continues onto.
-    std::size_t hexBytesAhead(std::string_view first) const {
-        LineCursor ahead = lines_;
-        std::string_view piece = trimRight(first);
-        std::size_t commas = 0;
-        for (;;) {
-            commas += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), ','));
-            std::string_view next;
-            if (piece.empty() || piece.back() != '\\' || !ahead.next(&next)) {
-                return commas + 1;
-            }
-            piece = trimRight(next);
-        }
-    }
-
-    // Reads comma-separated hex bytes, following '\' continuations onto the next lines. The
-    // bytes read as if the lines' pieces (trimmed, without their '\') were one text split at
-    // its commas, a byte's digits even running on from one line to the next; they are read
-    // piece by piece, since the data of one value may be most of a gigabyte of text.
-    std::vector<std::uint8_t> readHexBytes(std::string_view first) {
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(std::min(hexBytesAhead(first), kMaxValueSize + 1));
-        HexItem item;
-        bool anyText = false;
-        std::size_t items = 0;
-        // A bad byte is told only once the data is known to end within the text, as a
-        // reader that first joined the lines would tell it.
-        std::optional<Refusal> bad;
-        std::string_view piece = trimRight(first);
-        for (bool more = true; more;) {
-            more = !piece.empty() && piece.back() == '\\';
-            if (more) {
-                piece = trimRight(piece.substr(0, piece.size() - 1));
-            }
-            anyText = anyText || !trim(piece).empty();
-            for (std::size_t i = 0; !bad && i < piece.size(); ++i) {
-                const char c = piece[i];
-                // Most of it is "xx," as export writes it: such a byte is taken whole.
-                if (item.line == 0 && i + 2 < piece.size() && piece[i + 2] == ',' &&
-                    isHexDigit(c) && isHexDigit(piece[i + 1])) {
-                    bytes.push_back(static_cast<std::uint8_t>(hexValue(piece.substr(i, 2))));
-                    ++items;
-                    i += 2;
-                    continue;
-                }
-                if (item.line == 0) {
-                    item.line = lines_.number();
-                }
-                if (c == ',') {
-                    bad = item.end(items++ == 0 ? Where::kFirst : Where::kMiddle, &bytes);
-                    item = HexItem{};
-                } else {
-                    item.add(c);
-                }
-            }
-            refuseIfLarge(bytes.size());
-            std::string_view next;
-            if (more && !lines_.next(&next)) {
-                refuse("hex data continues past the end of the text");
-            }
-            piece = trim(next);
-        }
-        if (anyText && !bad) {
-            bad = item.end(items == 0 ? Where::kFirst : Where::kLast, &bytes);
-        }
-        if (bad) {
-            throw *bad;
-        }
-        return bytes;
-    }
-
-    enum class Where { kFirst, kMiddle, kLast };
-
-    // What stands between two commas of hex data. Only its start is kept: enough to read a
-    // byte, and to show what is wrong with anything longer.
-    struct HexItem {
-        static constexpr std::size_t kKept = 80;  // more than 16 characters of any width
-
-        std::size_t line = 0;           // of its first character, comma included
-        std::string head;               // from its first non-blank character
-        std::size_t length = 0;         // characters from the first non-blank one
-        std::size_t trimmedLength = 0;  // the same, up to the last non-blank one
-
-        void add(char c) {
-            if (length == 0 && isBlank(c)) {
-                return;
-            }
-            ++length;
-            if (!isBlank(c)) {
-                trimmedLength = length;
-            }
-            if (head.size() < kKept) {
-                head.push_back(c);
-            }
-        }
-
-        // Appends the byte, or says what is wrong with it.
-        std::optional<Refusal> end(Where where, std::vector<std::uint8_t>* bytes) const {
-            const std::string_view text =
-                std::string_view(head).substr(0, std::min(trimmedLength, head.size()));
-            if (trimmedLength == 0) {
-                if (where == Where::kLast) {
-                    return std::nullopt;  // a comma after the last byte
-                }
-                return Refusal{line, "empty byte in hex data (two commas in a row)"};
-            }
-            if (trimmedLength > 2 || !allHex(text)) {
-                return Refusal{line, "bad byte \"" + excerpt(text) +
-                                         "\" in hex data: a byte is 1 or 2 hex digits"};
-            }
-            bytes->push_back(static_cast<std::uint8_t>(hexValue(text)));
-            return std::nullopt;
-        }
-    };
 
     // Walks quoted text whose opening quote is just before *pos, handing each run of plain
     // characters to `plain` and each escaped character to `escaped`; leaves *pos after the
@@ -550,11 +538,7 @@ class Reader {
             if (i + 1 == line.size()) {
                 break;
             }
-            switch (line[i + 1]) {
-                case '\\':
-                case '"':
-                    escaped(line[i + 1]);
-                    break;
+            switch (const char c = line[i + 1]) {
                 case 'n':
                     escaped('\n');
                     break;
@@ -562,30 +546,49 @@ class Reader {
                     escaped('\r');
                     break;
                 case '0':
-                    escaped('\0');
-                    break;
+                    throw LineSkip{"skipped: \\0 in quoted text"};
                 default:
-                    refuse("a backslash in quoted text must be followed by \\, \", n, r or 0");
+                    escaped(c);
             }
             start = i + 2;
         }
-        refuse("unterminated quoted text: the closing '\"' is missing");
+        throw LineSkip{"skipped: quoted text without its closing '\"'"};
+    }
+
+    // Notes, once for the line, escapes other than \\, \", \n and \r: Windows takes the
+    // character after the backslash as it stands.
+    void noteUnknownEscapes(std::string_view line, std::size_t start, std::size_t end) {
+        for (std::size_t i = start; i + 1 < end; ++i) {
+            if (line[i] != '\\') {
+                continue;
+            }
+            const char c = line[i + 1];
+            if (c != '\\' && c != '"' && c != 'n' && c != 'r' && note_.empty()) {
+                const std::string shown = excerpt(line.substr(i + 1, 1));
+                note_ =
+                    "read \"\\" + shown + "\" in quoted text as \"" + shown + "\", as Windows does";
+                return;
+            }
+            ++i;
+        }
     }
 
     // Reads quoted text whose opening quote is just before *pos; leaves *pos after the closing
     // quote.
-    std::string readQuoted(std::string_view line, std::size_t* pos) const {
+    std::string readQuoted(std::string_view line, std::size_t* pos) {
+        const std::size_t start = *pos;
         std::string text;
         walkQuoted(
             line, pos, [&text](std::string_view run) { text += run; },
             [&text](char c) { text += c; });
+        noteUnknownEscapes(line, start, *pos);
         return text;
     }
 
     // Quoted text as a REG_SZ stores it: UTF-16 LE and a terminating NUL, made at its exact
     // size. Text that is not UTF-8 (a command-line argument may be anything) stores nothing
     // but the NUL.
-    std::vector<std::uint8_t> quotedUtf16(std::string_view line, std::size_t* pos) const {
+    std::vector<std::uint8_t> quotedUtf16(std::string_view line, std::size_t* pos) {
         const std::size_t start = *pos;
         std::size_t units = 0;
         bool utf8 = true;
@@ -604,6 +607,7 @@ class Reader {
                 }
             },
             [&units](char) { ++units; });
+        noteUnknownEscapes(line, start, *pos);
         std::vector<std::uint8_t> data;
         if (utf8) {
             refuseIfLarge(units * 2 + 2);
@@ -639,52 +643,82 @@ class Reader {
 
     LineCursor lines_;
     const RegOperationSink& sink_;
+    const RegRemarkSink& remarks_;
+    bool eightBit_ = false;
+    // The line of a NUL character with text after it, or 0.
+    std::size_t nulLine_ = 0;
+    // The line being read, the first of a value continued over several.
+    std::size_t line_ = 0;
     bool stopped_ = false;
     bool ansi_ = false;
     Section section_ = Section::kNone;
+    std::size_t skippedKeyLine_ = 0;
+    // How the line being read is read other than written, told once it is applied.
+    std::string note_;
 };
+
+RegTextError errorOf(Refusal& refusal) {
+    return RegTextError{refusal.line, std::move(refusal.message)};
+}
 
 }  // namespace
 
-std::optional<RegTextError> decodeRegText(std::string* bytes) {
+std::optional<RegTextError> decodeRegText(std::string* bytes, bool* eightBit) {
     try {
         std::string decoded;
-        const std::string_view text = decode(*bytes, &decoded);
+        const DecodedRegText text = decodeRegBytes(*bytes, &decoded);
         // Read again, a text that starts with U+FEFF would lose it as a byte-order mark; it is
         // no registry file either way.
-        if (text.starts_with("\xEF\xBB\xBF")) {
+        if (text.text.starts_with("\xEF\xBB\xBF")) {
             throw Refusal{1, notRegistryFile()};
         }
-        if (text.data() != bytes->data()) {
-            if (text.data() == decoded.data()) {
+        *eightBit = text.eightBit;
+        if (text.text.data() != bytes->data()) {
+            if (text.text.data() == decoded.data()) {
                 *bytes = std::move(decoded);
             } else {
-                bytes->erase(0, static_cast<std::size_t>(text.data() - bytes->data()));
+                bytes->erase(0, static_cast<std::size_t>(text.text.data() - bytes->data()));
             }
         }
+    } catch (RegTextDecodingFailure& failure) {
+        return RegTextError{failure.line, std::move(failure.message)};
     } catch (Refusal& refusal) {
-        return RegTextError{refusal.line, std::move(refusal.message)};
+        return errorOf(refusal);
     }
     return std::nullopt;
 }
 
-std::optional<RegTextError> readRegText(std::string_view bytes, const RegOperationSink& sink) {
+std::optional<RegTextError> readRegText(DecodedRegText text, const RegOperationSink& sink,
+                                        const RegRemarkSink& remarks) {
     try {
-        std::string decoded;
-        const std::string_view text = decode(bytes, &decoded);
-        Reader(text, sink).read();
+        Reader(text, sink, remarks).read();
     } catch (Refusal& refusal) {
-        return RegTextError{refusal.line, std::move(refusal.message)};
+        return errorOf(refusal);
     }
     return std::nullopt;
+}
+
+std::optional<RegTextError> readRegText(std::string_view bytes, const RegOperationSink& sink,
+                                        const RegRemarkSink& remarks) {
+    std::string decoded;
+    DecodedRegText text;
+    try {
+        text = decodeRegBytes(bytes, &decoded);
+    } catch (RegTextDecodingFailure& failure) {
+        return RegTextError{failure.line, std::move(failure.message)};
+    }
+    return readRegText(text, sink, remarks);
 }
 
 RegParseResult parseRegText(std::string_view bytes) {
     RegParseResult result;
-    result.error = readRegText(bytes, [&result](RegOperation&& op) {
-        result.operations.push_back(std::move(op));
-        return true;
-    });
+    result.error = readRegText(
+        bytes,
+        [&result](RegOperation&& op) {
+            result.operations.push_back(std::move(op));
+            return true;
+        },
+        [&result](RegTextRemark&& remark) { result.remarks.push_back(std::move(remark)); });
     if (result.error) {
         result.operations.clear();
     }
@@ -695,11 +729,20 @@ RegValueDataResult parseRegValueData(std::string_view data) {
     RegValueDataResult result;
     try {
         const RegOperationSink none = [](RegOperation&&) { return false; };
-        RegOperation op = Reader(data, none).readLoneData();
+        const RegRemarkSink noRemarks;
+        Reader reader(DecodedRegText{data, false}, none, noRemarks);
+        RegOperation op = reader.readLoneData();
         result.type = op.type;
         result.data = std::move(op.data);
     } catch (Refusal& refusal) {
         result.error = std::move(refusal.message);
+    } catch (LineSkip& skip) {
+        // The reasons are written for a line of a file.
+        std::string message = std::move(skip.message);
+        if (message.starts_with("skipped: ")) {
+            message.erase(0, 9);
+        }
+        result.error = std::move(message);
     }
     return result;
 }

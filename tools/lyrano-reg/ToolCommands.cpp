@@ -379,30 +379,41 @@ int importCommand(const ToolRequest& request, ToolStreams& io) {
     std::string text = readImportText(request.secondOperand, io);
     // The text is read twice; decoded once, the raw bytes of a UTF-16 file are gone before
     // either reading, and the import's memory stays near that of the text.
-    std::optional<RegTextError> error = decodeRegText(&text);
-    // A malformed text must not even make a hive where there was none: there, it is read
-    // through once, keeping nothing, before the hive is made. On a hive that is there, the
-    // import's one batch undoes whatever came before a malformed line, and one reading does.
-    if (!error && !absentHive(request.hiveFile).empty()) {
-        error = readRegText(text, [](RegOperation&&) { return true; });
-    }
-    if (error) {
+    bool eightBit = false;
+    if (const std::optional<RegTextError> error = decodeRegText(&text, &eightBit)) {
         throw CommandFailure{"line " + std::to_string(error->line) + ": " + error->message};
     }
-    const NewHiveUndo undoIfNew(request);
-    const std::unique_ptr<Hive> hive = openHive(request, true);
-    refuseIfReadOnly(*hive, request);
-    refuseIfDamaged(*hive, request);
-    if (const auto failure = importRegText(*hive, text)) {
-        std::string message =
-            failure->line == 0 ? failure->message
-                               : "line " + std::to_string(failure->line) + ": " + failure->message;
-        if (failure->earlierKept) {
+    const DecodedRegText decoded{text, eightBit};
+    const auto fail = [](const RegApplyFailure& failure) {
+        std::string message = failure.line == 0
+                                  ? failure.message
+                                  : "line " + std::to_string(failure.line) + ": " + failure.message;
+        if (failure.earlierKept) {
             message +=
                 " (the registry takes an import line by line, as regedit does: the lines "
                 "before it stay applied)";
         }
         throw CommandFailure{std::move(message)};
+    };
+    // A text that cannot be applied must not even make a hive where there was none: there, it
+    // is read through once, keeping nothing, before the hive is made. On a hive that is there,
+    // the import's one batch undoes whatever came before, and one reading does.
+    if (!absentHive(request.hiveFile).empty()) {
+        if (const auto failure = checkRegText(decoded, request.skipMalformed)) {
+            fail(*failure);
+        }
+    }
+    const NewHiveUndo undoIfNew(request);
+    const std::unique_ptr<Hive> hive = openHive(request, true);
+    refuseIfReadOnly(*hive, request);
+    refuseIfDamaged(*hive, request);
+    RegImportOptions options;
+    options.skipMalformed = request.skipMalformed;
+    options.remarks = [&io](RegTextRemark&& remark) {
+        io.err << "lyrano-reg: warning: line " << remark.line << ": " << remark.message << '\n';
+    };
+    if (const auto failure = importRegText(*hive, decoded, options)) {
+        fail(*failure);
     }
     return 0;
 }

@@ -25,6 +25,8 @@ struct ToolRequest {
     bool utf16 = false;
     bool utf8 = false;
     bool full = false;  // check: read every page of the hive too
+    // import: apply what Windows applies from a text with lines it skips.
+    bool skipMalformed = false;
 };
 
 // A refusal that ends the command with status 1; the message goes after "lyrano-reg: ".

@@ -22,12 +22,16 @@ lyrano-reg COMMAND --help tells more of each command; see also lyrano-reg(1).
         R"(To FILE, the text is written as regedit and reg export write it: UTF-16 LE
 with a byte-order mark and CR LF. To standard output (no FILE, or -) it is UTF-8
 with LF. With one operand, it is KEY when it starts with \ or a root's name,
-else FILE.
+else FILE. Keep UTF-16 for regedit and reg import: they read a text without
+its mark as ANSI and garble every accent of an --utf8 file.
 )",
-        R"(The text is applied as one change: a malformed line or a change the hive
-refuses stops it at that line and leaves the hive as it was (on Windows, where
-the registry goes line by line, a refused change keeps the lines before it). UTF-16 or UTF-8, CR LF or LF;
-"Windows Registry Editor Version 5.00", or REGEDIT4 in code page 1252.
+        R"(The text is read as Windows' reg import reads it and applied as one change.
+Where Windows would skip lines (a malformed value, a key line it cannot read),
+nothing is changed and every such line is listed; --skip-malformed applies what
+Windows applies and warns of each line skipped. A change the hive refuses stops
+the import and leaves the hive as it was. UTF-16 with its byte-order mark, or
+UTF-8; code page 1252 for other 8-bit text. "Windows Registry Editor Version
+5.00" or REGEDIT4 on the first line.
 )",
         R"(Prints "Database found" (status 0) or "Database not found" (status 1). Like
 lreset, it creates \Software\Lyrano\Lyro when missing. Opening a hive looks at

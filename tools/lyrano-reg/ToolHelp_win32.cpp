@@ -32,12 +32,17 @@ lyrano-reg.exe COMMAND --help (or COMMAND /?) tells more of each command.
 as regedit and reg export write it: UTF-16 LE with a byte-order mark and CR LF,
 which regedit and reg import read back unchanged. To a pipe it is UTF-8 with LF,
 for the program that reads it; in the console it is shown as text. With one
-operand, it is KEY when it starts with \ or a root's name, else FILE.
+operand, it is KEY when it starts with \ or a root's name, else FILE. Keep
+UTF-16 for regedit and reg import: they read a text without its mark as ANSI
+and garble every accent of an --utf8 file.
 )",
-        R"(The registry takes the text line by line, as regedit does: a malformed line
-stops the import before anything is changed; a change the registry refuses stops
-it at that line, and the lines before it stay applied. UTF-16 or UTF-8, CR LF or
-LF; "Windows Registry Editor Version 5.00", or REGEDIT4 in code page 1252.
+        R"(The text is read as reg import reads it. Where Windows would skip lines (a
+malformed value, a key line it cannot read), nothing is changed and every such
+line is listed; --skip-malformed applies what Windows applies and warns of each
+line skipped. The registry takes the text line by line, as regedit does: a
+change it refuses stops the import at that line, and the lines before it stay
+applied. UTF-16 with its byte-order mark, or UTF-8; code page 1252 for other
+8-bit text. "Windows Registry Editor Version 5.00" or REGEDIT4 on the first line.
 )",
         R"(Prints "Database found" (status 0) or "Database not found" (status 1). Like
 lreset, it creates \Software\Lyrano\Lyro when missing. --full adds nothing here:

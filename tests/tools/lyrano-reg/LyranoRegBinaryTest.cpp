@@ -303,18 +303,30 @@ TEST_F(LyranoRegBinary, ExportToAFileRoundTripsThroughImport) {
     EXPECT_EQ(run("query '\\Software\\Lyrano\\Ldir\\Dir' Last").out, "\"Last\"=\"C:\\\\Music\"\n");
 }
 
-TEST_F(LyranoRegBinary, MalformedImportIsRefusedWithItsLine) {
+// A line Windows would skip: refused whole and named, or with --skip-malformed skipped with a
+// warning while the rest is applied, as Windows applies it.
+TEST_F(LyranoRegBinary, MalformedImportIsRefusedWithItsLineOrSkippedOnRequest) {
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\r\n"
+        "\"Top\"=dword:00000007\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir]\r\n"
+        "\"Width\"=dword:000000280\r\n";
     const std::string before = run("export").out;
-    const Outcome imported = run("import -",
-                                 "Windows Registry Editor Version 5.00\r\n\r\n"
-                                 "[HKEY_CURRENT_USER\\Software\\Lyrano\\Lyro]\r\n"
-                                 "\"Top\"=dword:00000001\r\n"
-                                 "\r\n"
-                                 "[HKEY_CURRENT_USER\\Software\\Lyrano\\Ldir]\r\n"
-                                 "\"Width\"=dword:000000280\r\n");
-    EXPECT_EQ(imported.status, 1);
-    EXPECT_EQ(imported.err, "lyrano-reg: line 7: dword value needs at most 8 hex digits\n");
+    const Outcome refused = run("import -", text);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "lyrano-reg: Windows would skip 1 line of this text, so none of it was applied "
+              "(--skip-malformed applies the rest, as Windows does):\n"
+              "  line 7: skipped: a dword needs 1 to 8 hex digits\n");
     EXPECT_EQ(run("export").out, before);
+
+    const Outcome skipped = run("import --skip-malformed -", text);
+    EXPECT_EQ(skipped.status, 0);
+    EXPECT_EQ(skipped.err,
+              "lyrano-reg: warning: line 7: skipped: a dword needs 1 to 8 hex digits\n");
+    EXPECT_EQ(run("query '\\Software\\Lyrano\\Lyro' Top").out, "\"Top\"=dword:00000007\n");
 }
 
 TEST_F(LyranoRegBinary, WithoutHiveOptionUsesTheConfigFolder) {

@@ -307,8 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
                            {"import", "-"},
                            1,
                            "",
-                           "lyrano-reg: line 3: unexpected text \"\\x1b]2;x\\x07\\x1b…\": expected "
-                           "[KEY], \"name\"=value, @=value or a ; comment\n",
+                           "lyrano-reg: Windows would skip 1 line of this text, so none of it was "
+                           "applied (--skip-malformed applies the rest, as Windows does):\n"
+                           "  line 3: skipped: \"\\x1b]2;x\\x07\\x1b…\" is not a [KEY] line, a "
+                           "\"name\"=value line or a comment\n",
                            After::kUnchanged,
                            "",
                            std::nullopt,
@@ -318,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
                            {"import", "-"},
                            1,
                            "",
-                           "lyrano-reg: line 2: value line before any [KEY] line\n",
+                           "lyrano-reg: Windows would skip 1 line of this text, so none of it was "
+                           "applied (--skip-malformed applies the rest, as Windows does):\n"
+                           "  line 2: skipped: a value line before any [KEY] line\n",
                            After::kNothing,
                            "",
                            std::nullopt,
@@ -399,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"set", "\\Software\\Lyrano\\Lyro", "Width", "dword:1x"},
              1,
              "",
-             "lyrano-reg: data dword:1x: dword value needs 1 to 8 hex digits\n"},
+             "lyrano-reg: data dword:1x: text after the digits of a dword\n"},
         Case{"NoFolderForANamedHive",
              {},
              {"--hive", "DIR/no/h.sqlite", "set", "\\Software", "v", "dword:1"},

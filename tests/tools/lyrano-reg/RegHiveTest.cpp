@@ -27,6 +27,18 @@ using regtest::sequence;
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 
+// The refusal of a text with lines Windows skips, as import() gives it.
+std::string skippedLines(const std::vector<std::string>& lines) {
+    std::string message = "0: Windows would skip " + std::to_string(lines.size()) +
+                          (lines.size() == 1 ? " line" : " lines") +
+                          " of this text, so none of it was applied (--skip-malformed applies "
+                          "the rest, as Windows does):";
+    for (const std::string& line : lines) {
+        message += "\n  line " + line;
+    }
+    return message;
+}
+
 class RegHive : public ::testing::Test {
   protected:
     // Imports `text`; the failure as "line: message", or "".
@@ -135,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\\b\"c",
                   kRegDword,
                   {2, 0, 0, 0}},
-        RoundTrip{"StringWithoutTerminator", "\"Raw\"=hex(1):41,00", "Raw", kRegSz, {0x41, 0}},
+        RoundTrip{"StringWithANulInside",
+                  "\"Raw\"=hex(1):41,00,00,00,42,00,00,00",
+                  "Raw",
+                  kRegSz,
+                  {0x41, 0, 0, 0, 0x42, 0, 0, 0}},
         RoundTrip{"LongBinaryOverThreeLines",
                   "\"Long\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,"
                   "15,\\\n"
@@ -336,7 +352,7 @@ TEST_P(RegHiveRefusal, LeavesTheHiveAsItWas) {
                              "\"Height\"=dword:00000002\n"
                              "[HKEY_CURRENT_USER\\Software\\New]\n" +
                              GetParam().badLine + "\n";
-    EXPECT_EQ(import(text), "8: " + GetParam().failure);
+    EXPECT_EQ(import(text), GetParam().failure);
     EXPECT_EQ(exported(), before);
 }
 
@@ -344,17 +360,56 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RegHiveRefusal,
     ::testing::Values(
         Malformed{"UnterminatedString", "\"s\"=\"abc",
-                  "unterminated quoted text: the closing '\"' is missing"},
+                  skippedLines({"8: skipped: quoted text without its closing '\"'"})},
         Malformed{"DwordNineDigits", "\"d\"=dword:000000001",
-                  "dword value needs at most 8 hex digits"},
-        Malformed{"BadHex", "\"b\"=hex:01,0x2",
-                  "bad byte \"0x2\" in hex data: a byte is 1 or 2 hex digits"},
+                  skippedLines({"8: skipped: a dword needs 1 to 8 hex digits"})},
+        Malformed{
+            "BadHex", "\"b\"=hex:01,0x2g",
+            skippedLines({"8: skipped: \"0x2g\" in hex data is not a byte (1 or 2 hex digits)"})},
         Malformed{"KeyOutsideCurrentUser", "[HKEY_LOCAL_MACHINE\\Software\\Lyrano]",
-                  "key outside HKEY_CURRENT_USER: the hive holds only the current user's keys"},
-        Malformed{"JunkLine", "junk",
-                  "unexpected text \"junk\": expected [KEY], \"name\"=value, @=value or a ; "
-                  "comment"}),
+                  "8: key outside HKEY_CURRENT_USER: the hive holds only the current user's keys"},
+        Malformed{
+            "JunkLines", "junk\n[HKEY_NOPE]\n\"v\"=dword:1",
+            skippedLines({"8: skipped: \"junk\" is not a [KEY] line, a \"name\"=value line or "
+                          "a comment",
+                          "9: skipped with its values: \"HKEY_NOPE\" is not a root of the "
+                          "registry",
+                          "10: skipped: a value of the key line 9, which was skipped"})}),
     [](const ::testing::TestParamInfo<Malformed>& param) { return param.param.name; });
+
+// What Windows applies of a text with lines it skips, and nothing of one where it skips all.
+TEST_F(RegHive, SkippingMalformedLinesAppliesWhatWindowsApplies) {
+    RegImportOptions options;
+    options.skipMalformed = true;
+    std::vector<RegTextRemark> remarks;
+    options.remarks = [&remarks](RegTextRemark&& remark) { remarks.push_back(remark); };
+    EXPECT_EQ(importRegText(hive_,
+                            kHeader + "[HKEY_CURRENT_USER\\Software\\T]\n"
+                                      "\"a\"=dword:1\n"
+                                      "\"b\"=dword:123456789\n"
+                                      "[HKEY_NOPE]\n"
+                                      "\"c\"=dword:3\n"
+                                      "[HKCU\\Software\\T]\n"
+                                      "\"d\"=\"\\q\"\n",
+                            options),
+              std::nullopt);
+    EXPECT_EQ(exported("Software\\T"), kHeader +
+                                           "[HKEY_CURRENT_USER\\Software\\T]\n"
+                                           "\"a\"=dword:00000001\n"
+                                           "\"d\"=\"q\"\n\n");
+    std::vector<std::size_t> lines;
+    for (const RegTextRemark& remark : remarks) {
+        lines.push_back(remark.line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::size_t>{5, 6, 7, 9}));
+
+    const std::string before = exported();
+    const auto nothing = importRegText(hive_, kHeader + "junk\n\"a\"=dword:1\n", options);
+    ASSERT_TRUE(nothing.has_value());
+    EXPECT_EQ(nothing->message,
+              "nothing in the text could be applied: Windows skips every key and value line of it");
+    EXPECT_EQ(exported(), before);
+}
 
 TEST_F(RegHive, BadHeaderChangesNothing) {
     const std::string before = exported();
@@ -404,8 +459,8 @@ TEST_F(RegHive, WithoutBatchesARefusedImportKeepsTheLinesBeforeItAndSaysSo) {
     EXPECT_EQ(openStatus("Software\\After", kKeyRead), RegStatus::kNotFound);
     // A malformed text is still refused before its first line is applied.
     EXPECT_EQ(import(unbatched, kHeader + "[HKEY_CURRENT_USER\\Software\\New]\nnonsense\n"),
-              "4: unexpected text \"nonsense\": expected [KEY], \"name\"=value, @=value or a ; "
-              "comment");
+              skippedLines({"4: skipped: \"nonsense\" is not a [KEY] line, a \"name\"=value line "
+                            "or a comment"}));
     EXPECT_EQ(openStatus("Software\\New", kKeyRead), RegStatus::kNotFound);
 }
 
@@ -415,7 +470,7 @@ TEST_F(RegHive, AMalformedTextAppliedAsItIsReadChangesNothing) {
     EXPECT_EQ(import(kHeader + "[-HKEY_CURRENT_USER\\Software\\Kept]\n"
                                "[HKEY_CURRENT_USER\\Software\\New]\n\"n\"=dword:2\n"
                                "\"bad\"=dword:123456789\n"),
-              "6: dword value needs at most 8 hex digits");
+              skippedLines({"6: skipped: a dword needs 1 to 8 hex digits"}));
     EXPECT_EQ(exported(), before);
 }
 

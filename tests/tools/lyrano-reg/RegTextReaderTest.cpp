@@ -44,6 +44,15 @@ std::string utf16le(std::string_view text) {
     return bytes;
 }
 
+const std::string kStringTypesText =
+    "Windows Registry Editor Version 5.00\n\n"
+    "[HKEY_CURRENT_USER\\Software\\T]\n"
+    "\"e\"=hex(2):25,00,50,00\n"
+    "\"m\"=hex(7):61,00,00,00,62,00\n"
+    "\"s\"=hex(1):78,00,00,00\n"
+    "\"z\"=hex(1):\n"
+    "\"b\"=hex:01,02\n";
+
 std::vector<RegOperation> parsed(std::string_view text) {
     RegParseResult result = parseRegText(text);
     EXPECT_FALSE(result.error) << result.error->line << ": " << result.error->message;
@@ -87,19 +96,26 @@ TEST(RegTextReader, StoresStringsAsTheRegistryDoes) {
     EXPECT_EQ(ops[1].data, (Bytes{'a', 0, '\\', 0, 'b', 0, '"', 0, 0xE9, 0, 0, 0}));
 }
 
-TEST(RegTextReader, TakesLooseButUnambiguousLayout) {
-    // Comments, blanks around lines and '=', keyword case, CR-only line ends, trailing
-    // backslashes in a key path and a comma after the last byte.
+TEST(RegTextReader, TakesTheLayoutWindowsTakes) {
+    // Comments of both kinds, also after values and continuations, blanks around lines and
+    // '=', CR-only line ends, empty names in a key path, text after a key's ']', a blank after
+    // dword:, a comma after the last byte, a continuation over a blank and a comment line.
     const auto ops = parsed(
         "Windows Registry Editor Version 5.00\r"
         "; exported by hand\r"
-        "   [HKEY_CURRENT_USER\\Software\\T\\\\]   \r"
-        "  \"a\" = DWORD:FF  \r"
-        "\"b\"=HEX(B):01,\r");
+        "# so was this\r"
+        "   [HKEY_CURRENT_USER\\Software\\\\T\\]   ; trailing\r"
+        "  \"a\" = dword: FF  ;255\r"
+        "\"b\"=hex(B):01,\\ ; continued\r"
+        "\r"
+        "  ; between\r"
+        "  02, ;last\r"
+        "@=\"x\";comment\r");
     const std::vector<RegOperation> expected = {
-        keyOp(Kind::kCreateKey, 3, "Software\\T"),
-        valueOp(4, "a", kRegDword, {0xff, 0, 0, 0}),
-        valueOp(5, "b", kRegQword, {1}),
+        keyOp(Kind::kCreateKey, 4, "Software\\T"),
+        valueOp(5, "a", kRegDword, {0xff, 0, 0, 0}),
+        valueOp(6, "b", kRegQword, {1, 2}),
+        valueOp(10, "", kRegSz, {'x', 0, 0, 0}),
     };
     EXPECT_EQ(ops, expected);
 }
@@ -119,17 +135,34 @@ TEST(RegTextReader, ReadsOld8BitFilesInTheWindowsCodePage) {
     EXPECT_EQ(ops[2].data, (Bytes{0x25, 0x80}));
 }
 
-TEST(RegTextReader, TakesTheEscapesWineWrites) {
-    // Wine's reg export writes line breaks and NULs inside names and strings as escapes.
-    const auto ops = parsed(
+TEST(RegTextReader, TakesTheEscapesWindowsTakes) {
+    // \n and \r in names and strings, as Wine's export writes line breaks; any other escaped
+    // character stands for itself, which a remark tells.
+    const RegParseResult result = parseRegText(
         "Windows Registry Editor Version 5.00\n\n"
         "[HKEY_CURRENT_USER\\Software\\T]\n"
-        "\"two\\nlines\"=\"a\\r\\nb\\0c\\\\d\\\"\"\n");
-    ASSERT_EQ(ops.size(), 2u);
-    EXPECT_EQ(ops[1].valueName, "two\nlines");
-    EXPECT_EQ(ops[1].type, kRegSz);
-    EXPECT_EQ(ops[1].data, (Bytes{'a', 0, '\r', 0, '\n', 0, 'b', 0, 0, 0,
-                                  'c', 0, '\\', 0, 'd',  0, '"', 0, 0, 0}));
+        "\"two\\nlines\"=\"a\\r\\nb\\\\d\\\"\"\n"
+        "\"tab\"=\"C:\\Temp\"\n");
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(result.operations.size(), 3u);
+    EXPECT_EQ(result.operations[1].valueName, "two\nlines");
+    EXPECT_EQ(result.operations[1].data,
+              (Bytes{'a', 0, '\r', 0, '\n', 0, 'b', 0, '\\', 0, 'd', 0, '"', 0, 0, 0}));
+    EXPECT_EQ(result.operations[2].data,
+              (Bytes{'C', 0, ':', 0, 'T', 0, 'e', 0, 'm', 0, 'p', 0, 0, 0}));
+    const std::vector<RegTextRemark> remarks = {
+        {5, "read \"\\T\" in quoted text as \"T\", as Windows does", false}};
+    EXPECT_EQ(result.remarks, remarks);
+}
+
+TEST(RegTextReader, GivesStringTypesTheNulWindowsAdds) {
+    const auto ops = parsed(kStringTypesText);
+    ASSERT_EQ(ops.size(), 6u);
+    EXPECT_EQ(ops[1].data, (Bytes{'%', 0, 'P', 0, 0, 0}));        // hex(2) gains its NUL
+    EXPECT_EQ(ops[2].data, (Bytes{'a', 0, 0, 0, 'b', 0, 0, 0}));  // hex(7) one NUL at the end
+    EXPECT_EQ(ops[3].data, (Bytes{'x', 0, 0, 0}));                // already there
+    EXPECT_EQ(ops[4].data, Bytes{});                              // empty stays empty
+    EXPECT_EQ(ops[5].data, (Bytes{1, 2}));                        // binary as it stands
 }
 
 struct HexLayout {
@@ -145,9 +178,9 @@ void PrintTo(const HexLayout& c, std::ostream* os) {
 
 class RegTextReaderHex : public testing::TestWithParam<HexLayout> {};
 
-// Hex data reads as if its lines, trimmed and without their '\', were one text split at its
-// commas: what a byte is does not depend on where the lines break.
-TEST_P(RegTextReaderHex, ReadsTheLinesAsOneText) {
+// Bytes and continuations as Windows reads them: a byte is hex digits worth at most 0xFF, a
+// continuation follows a comma, and the next line starts with a byte.
+TEST_P(RegTextReaderHex, ReadsTheBytesWindowsReads) {
     const auto ops =
         parsed("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n\"b\"=" +
                GetParam().lines + "\n\"after\"=dword:1\n");
@@ -158,11 +191,12 @@ TEST_P(RegTextReaderHex, ReadsTheLinesAsOneText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RegTextReaderHex,
-    testing::Values(HexLayout{"DigitsRunOnToTheNextLine", "hex:0\\\n  1,02", {0x01, 0x02}},
-                    HexLayout{"BlanksAroundBytes", "hex: 01 , 2 ,\\\n  03", {1, 2, 3}},
-                    HexLayout{"BlankContinuationLine", "hex:01,\\\n\\\n  02", {1, 2}},
+    testing::Values(HexLayout{"BlanksAfterCommas", "hex: 01, 2,\t3", {1, 2, 3}},
+                    HexLayout{"LeadingZerosSignAnd0x", "hex:0001,+2,0x3,00ff", {1, 2, 3, 0xFF}},
                     HexLayout{"CommaAtTheEndOfTheLastLine", "hex:01,\\\n  02,", {1, 2}},
-                    HexLayout{"OnlyContinuations", "hex:\\\n  \\\n", {}},
+                    HexLayout{"BlanksAroundTheBackslash", "hex:01, \\  \n  02", {1, 2}},
+                    HexLayout{"ContinuationRightAfterTheColon", "hex:\\\n  01", {1}},
+                    HexLayout{"CommentAfterABytesBlank", "hex:01 ;c", {1}},
                     HexLayout{"SingleDigits", "hex:1,a,F", {0x01, 0x0A, 0x0F}}),
     [](const testing::TestParamInfo<HexLayout>& param) { return param.param.name; });
 
@@ -193,6 +227,8 @@ TEST(RegTextReader, DecodedOnceReadsAsTheBytesItCameFrom) {
         utf16(unicode, true),
         utf16(unicode, false).substr(2),
         "REGEDIT4\r\n[HKCU\\Software\\T]\r\n\"Caf\xE9\"=hex(1):41,e9\r\n",
+        // The bytes of hex(1) are characters of the code page only in an 8-bit REGEDIT4 text.
+        utf16("REGEDIT4\r\n[HKCU\\Software\\T]\r\n\"b\"=hex(1):41,e9\r\n", false),
         // Starting with U+FEFF after its mark, a text is no registry file, decoded or not.
         utf16("\xEF\xBB\xBF" + unicode, false),
         utf16(unicode, false) + std::string("\0\xD8", 2),
@@ -201,7 +237,8 @@ TEST(RegTextReader, DecodedOnceReadsAsTheBytesItCameFrom) {
         SCOPED_TRACE(testing::PrintToString(text));
         const RegParseResult raw = parseRegText(text);
         std::string decoded = text;
-        if (const std::optional<RegTextError> error = decodeRegText(&decoded)) {
+        bool eightBit = false;
+        if (const std::optional<RegTextError> error = decodeRegText(&decoded, &eightBit)) {
             ASSERT_TRUE(raw.error);
             EXPECT_EQ(error->line, raw.error->line);
             EXPECT_EQ(error->message, raw.error->message);
@@ -209,12 +246,15 @@ TEST(RegTextReader, DecodedOnceReadsAsTheBytesItCameFrom) {
             continue;
         }
         EXPECT_TRUE(isUtf8(decoded));
-        const RegParseResult again = parseRegText(decoded);
-        EXPECT_EQ(again.operations, raw.operations);
-        EXPECT_EQ(again.error.has_value(), raw.error.has_value());
-        if (again.error && raw.error) {
-            EXPECT_EQ(again.error->line, raw.error->line);
-            EXPECT_EQ(again.error->message, raw.error->message);
+        std::vector<RegOperation> again;
+        const std::optional<RegTextError> error =
+            readRegText(DecodedRegText{decoded, eightBit}, [&again](RegOperation&& op) {
+                again.push_back(std::move(op));
+                return true;
+            });
+        EXPECT_EQ(error.has_value(), raw.error.has_value());
+        if (!error) {
+            EXPECT_EQ(again, raw.operations);
         }
     }
 }
@@ -250,19 +290,27 @@ INSTANTIATE_TEST_SUITE_P(
         LoneData{"Text", "\"a\\nb\"", kRegSz, {'a', 0, '\n', 0, 'b', 0, 0, 0}, ""},
         LoneData{
             "Qword", "hex(b):01,02,03,04,05,06,07,08", kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}, ""},
+        LoneData{
+            "ExpandGainsItsNul", "hex(2):25,00,50,00", kRegExpandSz, {'%', 0, 'P', 0, 0, 0}, ""},
         LoneData{"EmptyBinary", "hex:", kRegBinary, {}, ""},
         LoneData{"Delete",
                  "-",
                  0,
                  {},
-                 "unknown value data \"-\": expected \"text\", dword:, hex:, hex(N): or -"},
-        LoneData{"Continued", "hex:01,\\", 0, {}, "hex data continues past the end of the text"},
+                 "unknown value data \"-\" (expected \"text\", dword:, hex:, hex(N): or -)"},
+        LoneData{"Continued", "hex:01,\\", kRegBinary, {1}, ""},
         LoneData{"TwoLines", "dword:1\ndword:2", 0, {}, "value data must be one line"},
+        LoneData{"UpperCase",
+                 "DWORD:1",
+                 0,
+                 {},
+                 "Windows reads \"dword:\" and \"hex\" only in lower case"},
+        LoneData{"NulEscape", "\"a\\0b\"", 0, {}, "\\0 in quoted text"},
         LoneData{"Unquoted",
                  "text",
                  0,
                  {},
-                 "unknown value data \"text\": expected \"text\", dword:, hex:, hex(N): or -"}),
+                 "unknown value data \"text\" (expected \"text\", dword:, hex:, hex(N): or -)"}),
     [](const testing::TestParamInfo<LoneData>& param) { return param.param.name; });
 
 struct Refusal {
@@ -289,85 +337,193 @@ TEST_P(RegTextReaderRefusal, NamesTheLineAndTheReasonAndKeepsNothing) {
 
 const std::string kHead =
     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n";
+const std::string kNotRegistry =
+    "not a registry file: the first line must be \"Windows Registry Editor Version 5.00\" or "
+    "\"REGEDIT4\"";
 
+// What Windows refuses whole, and what the hive cannot hold at all.
 INSTANTIATE_TEST_SUITE_P(
     Table, RegTextReaderRefusal,
     testing::Values(
-        Refusal{"BadHeader", "Windows Registry Editor Version 4.00\n", 1,
-                "not a registry file: the first line must be \"Windows Registry Editor Version "
-                "5.00\" or \"REGEDIT4\""},
-        Refusal{"EmptyText", "", 1,
-                "not a registry file: the first line must be \"Windows Registry Editor Version "
-                "5.00\" or \"REGEDIT4\""},
-        Refusal{"UnterminatedString", kHead + "\"ok\"=\"fine\"\n\"s\"=\"abc\n", 5,
-                "unterminated quoted text: the closing '\"' is missing"},
-        Refusal{"UnterminatedName", kHead + "\"s=dword:1\n", 4,
-                "unterminated quoted text: the closing '\"' is missing"},
-        Refusal{"DwordNineDigits", kHead + "\n\n\"d\"=dword:123456789\n", 6,
-                "dword value needs at most 8 hex digits"},
-        Refusal{"DwordNotHex", kHead + "\"d\"=dword:12g\n", 4,
-                "dword value needs 1 to 8 hex digits"},
-        Refusal{"BadHexByte", kHead + "\"b\"=hex:01,zz\n", 4,
-                "bad byte \"zz\" in hex data: a byte is 1 or 2 hex digits"},
-        Refusal{"BadHexOnContinuationLine", kHead + "\"b\"=hex:01,02,\\\n  03,100\n", 5,
-                "bad byte \"100\" in hex data: a byte is 1 or 2 hex digits"},
-        Refusal{"HexRunsOffTheEnd", kHead + "\"b\"=hex:01,\\\n", 4,
-                "hex data continues past the end of the text"},
-        Refusal{"BadByteThenRunsOffTheEnd", kHead + "\"b\"=hex:zz,\\\n", 4,
-                "hex data continues past the end of the text"},
-        Refusal{"HexStartsWithAComma", kHead + "\"b\"=hex:,01\n", 4,
-                "empty byte in hex data (two commas in a row)"},
-        Refusal{"TwoCommasAcrossLines", kHead + "\"b\"=hex:01,\\\n  \\\n  ,02\n", 6,
-                "empty byte in hex data (two commas in a row)"},
-        Refusal{"BadByteRunsOnToTheNextLine", kHead + "\"b\"=hex:01,1\\\n  23\n", 4,
-                "bad byte \"123\" in hex data: a byte is 1 or 2 hex digits"},
-        Refusal{"LongBadByteIsCut",
-                kHead + "\"b\"=hex:01,\xE6\x97\xA5" + std::string(100, 'a') + "   b \n", 4,
-                "bad byte \"\xE6\x97\xA5" + std::string(15, 'a') +
-                    "…\" in hex data: a byte is 1 or 2 hex digits"},
-        Refusal{
-            "BlanksInsideAByte", kHead + "\"b\"=hex:01,a" + std::string(90, ' ') + "b\n", 4,
-            "bad byte \"a" + std::string(15, ' ') + "…\" in hex data: a byte is 1 or 2 hex digits"},
-        Refusal{"BadHexType", kHead + "\"b\"=hex(z):01\n", 4,
-                "bad type in hex(N): N is 1 to 8 hex digits"},
+        Refusal{"BadHeader", "Windows Registry Editor Version 4.00\n", 1, kNotRegistry},
+        Refusal{"EmptyText", "", 1, kNotRegistry},
+        Refusal{"BlankAfterHeader", "Windows Registry Editor Version 5.00 \n", 1, kNotRegistry},
+        Refusal{"LineBeforeHeader", "\nREGEDIT4\n", 1, kNotRegistry},
+        Refusal{"LowerCaseHeader", "regedit4\n", 1, kNotRegistry},
+        Refusal{"Utf16WithoutItsMark", std::string("W\0i\0", 4), 1,
+                "UTF-16 text without a byte-order mark, which Windows refuses too: save it as "
+                "UTF-16 with its mark (\"Unicode\" in Notepad)"},
         Refusal{"KeyOutsideCurrentUser", kHead + "[HKEY_LOCAL_MACHINE\\Software\\T]\n", 4,
                 "key outside HKEY_CURRENT_USER: the hive holds only the current user's keys"},
-        Refusal{"KeyWithoutRoot", kHead + "[Software\\T]\n", 4,
-                "key path must start with HKEY_CURRENT_USER"},
-        Refusal{"EmptyKeyName", kHead + "[HKEY_CURRENT_USER\\Software\\\\T]\n", 4,
-                "empty key name in the path (two backslashes in a row)"},
-        Refusal{"KeyNameTooLong", kHead + "[HKCU\\" + std::string(256, 'k') + "]\n", 4,
-                "key name longer than 255 characters"},
-        Refusal{"UnclosedKey", kHead + "[HKEY_CURRENT_USER\\Software\n", 4,
-                "a key line must end with ']'"},
-        Refusal{"DeletingTheRoot", kHead + "[-HKEY_CURRENT_USER]\n", 4,
-                "HKEY_CURRENT_USER itself cannot be deleted"},
-        Refusal{"JunkLine", kHead + "Width=3\n", 4,
-                "unexpected text \"Width=3\": expected [KEY], \"name\"=value, @=value or a ; "
-                "comment"},
-        Refusal{"ValueBeforeAnyKey", "REGEDIT4\n\"a\"=dword:1\n", 2,
-                "value line before any [KEY] line"},
-        Refusal{"ValueUnderDeletion", kHead + "[-HKCU\\Software\\T]\n\"a\"=-\n", 5,
-                "value line under a key deletion [-KEY]"},
-        Refusal{"UnknownEscape", kHead + "\"a\"=\"C:\\Temp\"\n", 4,
-                "a backslash in quoted text must be followed by \\, \", n, r or 0"},
-        Refusal{"ControlBytesInJunk", kHead + "\x1b]0;owned\x07\x1b[2J rest of a long line\n", 4,
-                "unexpected text \"\\x1b]0;owned\\x07…\": expected [KEY], \"name\"=value, "
-                "@=value or a ; comment"},
-        Refusal{"TextAfterString", kHead + "\"a\"=\"x\" y\n", 4,
-                "unexpected text after the closing quote"},
-        Refusal{"MissingEquals", kHead + "@ \"x\"\n", 4, "expected '=' after the value name"},
-        Refusal{"UnknownData", kHead + "\"a\"=word:1\n", 4,
-                "unknown value data \"word:1\": expected \"text\", dword:, hex:, hex(N): or -"},
-        Refusal{"InvalidUtf8", kHead + "\"a\"=\"\xC3\"\n", 4, "text is not valid UTF-8"},
+        Refusal{"ShortRootOutsideCurrentUser", kHead + "[-hklm\\Software\\T]\n", 4,
+                "key outside HKEY_CURRENT_USER: the hive holds only the current user's keys"},
+        Refusal{"InvalidUtf8AfterItsMark", "\xEF\xBB\xBF" + kHead + "\"a\"=\"\xC3\"\n", 4,
+                "text is not valid UTF-8"},
         Refusal{"LoneSurrogate",
                 std::string("\xFF\xFE"
                             "R\0\n\0\x00\xD8",
                             8),
-                2, "text is not valid UTF-16"},
-        Refusal{"NulCharacter", kHead + std::string("\"a\"=\"\0\"\n", 7), 4,
-                "NUL character in the text"}),
+                2, "text is not valid UTF-16"}),
     [](const testing::TestParamInfo<Refusal>& param) { return param.param.name; });
+
+struct Skip {
+    const char* name;
+    std::string lines;  // after kHead, from line 4
+    std::vector<std::size_t> skipped;
+    std::string firstReason;
+    std::size_t applied;  // operations Windows applies, the [KEY] line of kHead among them
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Skip& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegTextReaderSkip : public testing::TestWithParam<Skip> {};
+
+// Each line Windows skips is named with its reason; the rest is read as Windows reads it.
+TEST_P(RegTextReaderSkip, NamesEveryLineWindowsSkipsAndReadsTheRest) {
+    const RegParseResult result = parseRegText(kHead + GetParam().lines + "\"end\"=dword:1\n");
+    ASSERT_FALSE(result.error) << result.error->message;
+    std::vector<std::size_t> lines;
+    for (const RegTextRemark& remark : result.remarks) {
+        EXPECT_TRUE(remark.skipped) << remark.message;
+        lines.push_back(remark.line);
+    }
+    EXPECT_EQ(lines, GetParam().skipped);
+    ASSERT_FALSE(result.remarks.empty());
+    EXPECT_EQ(result.remarks.front().message, GetParam().firstReason);
+    EXPECT_EQ(result.operations.size(), GetParam().applied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegTextReaderSkip,
+    testing::Values(
+        Skip{"JunkLine",
+             "Width=3\n",
+             {4},
+             "skipped: \"Width=3\" is not a [KEY] line, a \"name\"=value line or a comment",
+             2},
+        Skip{"ControlBytesInJunk",
+             "\x1b]0;owned\x07\x1b[2J rest of a long line\n",
+             {4},
+             "skipped: \"\\x1b]0;owned\\x07…\" is not a [KEY] line, a \"name\"=value line or a "
+             "comment",
+             2},
+        Skip{"NulEscape", "\"a\"=\"x\\0y\"\n", {4}, "skipped: \\0 in quoted text", 2},
+        Skip{"UnterminatedString",
+             "\"ok\"=\"fine\"\n\"s\"=\"abc\n",
+             {5},
+             "skipped: quoted text without its closing '\"'",
+             3},
+        Skip{"TextAfterString",
+             "\"a\"=\"x\" y\n\"b\"=\"x\"#c\n",
+             {4, 5},
+             "skipped: text after the closing quote",
+             2},
+        Skip{"MissingEquals", "@ \"x\"\n", {4}, "skipped: no '=' after the value name", 2},
+        Skip{"DeleteWithText",
+             "\"a\"=-\"Test\"\n",
+             {4},
+             "skipped: text after the '-' that deletes a value",
+             2},
+        Skip{"DwordNineDigits",
+             "\"d\"=dword:000000001\n",
+             {4},
+             "skipped: a dword needs 1 to 8 hex digits",
+             2},
+        Skip{"DwordWithText",
+             "\"d\"=dword:12g\n",
+             {4},
+             "skipped: text after the digits of a dword",
+             2},
+        Skip{"UpperCaseDword",
+             "\"d\"=DWORD:1\n\"h\"=HEX:01\n",
+             {4, 5},
+             "skipped: Windows reads \"dword:\" and \"hex\" only in lower case",
+             2},
+        Skip{"TypeBeyond32Bits",
+             "\"b\"=hex(100000000):01\n",
+             {4},
+             "skipped: the type in hex(N) is more than 32 bits",
+             2},
+        Skip{"BadHexByte",
+             "\"b\"=hex:01,zz\n\"c\"=hex:100\n",
+             {4, 5},
+             "skipped: \"zz\" in hex data is not a byte (1 or 2 hex digits)",
+             2},
+        Skip{"BlankBeforeComma",
+             "\"b\"=hex:01 ,02\n",
+             {4},
+             "skipped: a blank before a comma in hex data",
+             2},
+        Skip{"LeadingComma",
+             "\"b\"=hex:,01\n",
+             {4},
+             "skipped: a comma where hex data needs a byte",
+             2},
+        Skip{"NoCommaBeforeBackslash",
+             "\"b\"=hex:01,02\\\n  03\n",
+             {4, 5},
+             "skipped: no comma before the '\\' that continues hex data",
+             2},
+        // The value line that the data runs into goes with it.
+        Skip{"ContinuationIntoTheNextValue",
+             "\"b\"=hex:01,\\\n\"c\"=\"x\"\n",
+             {4},
+             "skipped: \"\"c\"=\"x\"\" in hex data is not a byte (1 or 2 hex digits)",
+             2},
+        Skip{"ContinuationLineStartsWithAComma",
+             "\"b\"=hex:01,\\\n  ,02\n",
+             {4},
+             "skipped: a comma where hex data needs a byte",
+             2},
+        Skip{"HashLineInsideAContinuation",
+             "\"b\"=hex:01,\\\n#c\n  02\n",
+             {4, 6},
+             "skipped: \"#c\" in hex data is not a byte (1 or 2 hex digits)",
+             2},
+        Skip{"UnclosedKeyKeepsTheKeyBefore",
+             "[HKEY_CURRENT_USER\\Software\n\"a\"=\"x\"\n",
+             {4},
+             "skipped: a key line without its closing ']'",
+             3},
+        Skip{"UnknownRootSkipsItsValues",
+             "[HKEY_NOPE\\x]\n\"a\"=\"x\"\n[HKCU\\T]\n",
+             {4, 5},
+             "skipped with its values: \"HKEY_NOPE\" is not a root of the registry",
+             3},
+        Skip{"KeyNameTooLong",
+             "[HKCU\\" + std::string(256, 'k') + "]\n",
+             {4, 5},
+             "skipped with its values: key name longer than 255 characters",
+             1},
+        Skip{"DeletingTheRoot",
+             "[-HKEY_CURRENT_USER]\n",
+             {4, 5},
+             "skipped with its values: HKEY_CURRENT_USER itself cannot be deleted",
+             1},
+        Skip{"ValueUnderDeletion",
+             "[-HKCU\\Software\\T]\n",
+             {5},
+             "skipped: a value line under a key deletion [-KEY]",
+             2},
+        Skip{"NulCharacterEndsTheText",
+             std::string("\"a\"=\"x\"\0\"b\"=\"y\"\n", 16),
+             {4},
+             "skipped with every line after it: a NUL character, after which Windows reads "
+             "nothing",
+             2}),
+    [](const testing::TestParamInfo<Skip>& param) { return param.param.name; });
+
+TEST(RegTextReader, SkipsValuesBeforeAnyKey) {
+    const RegParseResult result = parseRegText("REGEDIT4\n\"a\"=dword:1\n");
+    ASSERT_FALSE(result.error);
+    const std::vector<RegTextRemark> remarks = {
+        {2, "skipped: a value line before any [KEY] line", true}};
+    EXPECT_EQ(result.remarks, remarks);
+    EXPECT_TRUE(result.operations.empty());
+}
 
 }  // namespace
 }  // namespace lreset
