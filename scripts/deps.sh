@@ -9,7 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev libfontconfig-dev libx11-dev libxcb1-dev
     fonts-liberation2
-    libsqlite3-dev sqlite3 libjpeg62-turbo
+    libsqlite3-dev sqlite3 libjpeg62-turbo python3
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev man-db
     xvfb xauth x11-utils imagemagick
 )

@@ -144,8 +144,8 @@ class Reader {
         }
         if (!stopped_ && nulLine_ != 0) {
             remark(nulLine_,
-                   "skipped with every line after it: a NUL character, after which Windows "
-                   "reads nothing",
+                   "a NUL character, after which Windows reads nothing: the rest of the text is "
+                   "skipped",
                    true);
         }
     }
@@ -213,8 +213,11 @@ class Reader {
         // The key is all up to the last ']'; anything after it is not read.
         const std::size_t close = line.rfind(']');
         if (close == std::string_view::npos) {
-            // Windows then keeps the values that follow in the key before.
+            // Windows then keeps the values that follow in the key before (so here too).
             throw LineSkip{"skipped: a key line without its closing ']'"};
+        }
+        if (line.size() > 1 && isBlank(line[1])) {
+            throw LineSkip{"skipped: a blank right after the '[' of a key line"};
         }
         std::string_view inner = line.substr(1, close - 1);
         const bool remove = !inner.empty() && inner.front() == '-';

@@ -511,8 +511,8 @@ INSTANTIATE_TEST_SUITE_P(
         Skip{"NulCharacterEndsTheText",
              std::string("\"a\"=\"x\"\0\"b\"=\"y\"\n", 16),
              {4},
-             "skipped with every line after it: a NUL character, after which Windows reads "
-             "nothing",
+             "a NUL character, after which Windows reads nothing: the rest of the text is "
+             "skipped",
              2}),
     [](const testing::TestParamInfo<Skip>& param) { return param.param.name; });
 
