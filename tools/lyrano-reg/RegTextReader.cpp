@@ -121,11 +121,7 @@ std::pair<std::string_view, std::size_t> beforeNul(std::string_view text) {
 class Reader {
   public:
     Reader(DecodedRegText text, const RegOperationSink& sink, const RegRemarkSink& remarks)
-        : lines_(beforeNul(text.text).first),
-          sink_(sink),
-          remarks_(remarks),
-          eightBit_(text.eightBit),
-          nulLine_(beforeNul(text.text).second) {}
+        : Reader(beforeNul(text.text), text.eightBit, sink, remarks) {}
 
     void read() {
         readHeader();
@@ -165,6 +161,14 @@ class Reader {
     }
 
   private:
+    Reader(std::pair<std::string_view, std::size_t> text, bool eightBit,
+           const RegOperationSink& sink, const RegRemarkSink& remarks)
+        : lines_(text.first),
+          sink_(sink),
+          remarks_(remarks),
+          eightBit_(eightBit),
+          nulLine_(text.second) {}
+
     // Where values go: a key, or nowhere (before any key, under a deletion, under a key line
     // that was skipped), which skips them.
     enum class Section { kNone, kKey, kDeletedKey, kSkippedKey };
@@ -387,15 +391,17 @@ class Reader {
     }
 
     // How many bytes the hex data that starts with `first` can hold at most, counted without
-    // reading it: one more than its commas, on this line and the lines it continues onto.
+    // reading it: one more than its commas, on this line and the lines it continues onto. It
+    // looks no further than the reading will go (a line that starts with no byte ends it), so
+    // that a text of many values runs through once.
     std::size_t hexBytesAhead(std::string_view first) const {
         LineCursor ahead = lines_;
         std::size_t commas = 0;
         for (std::string_view piece = first;;) {
-            const std::size_t end = piece.find(';');
-            piece = piece.substr(0, end);
+            piece = piece.substr(0, piece.find(';'));
             commas += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), ','));
-            if (piece.find('\\') == std::string_view::npos || !nextDataLine(&ahead, &piece)) {
+            if (piece.find('\\') == std::string_view::npos || !nextDataLine(&ahead, &piece) ||
+                !(isHexDigit(piece.front()) || piece.front() == '+')) {
                 return commas + 1;
             }
         }
