@@ -43,7 +43,9 @@ ParentSurface::ParentSurface(const QWidget& child) {
     const QWidget* top = parent->window();
     QBackingStore* store = top->backingStore();
     QWindow* window = top->windowHandle();
-    if (store == nullptr || window == nullptr) {
+    // Until the window is exposed (just shown, say) its store has no pixels to paint on; the
+    // first paint event draws the control as it then stands.
+    if (store == nullptr || window == nullptr || !window->isExposed() || store->size().isEmpty()) {
         return;
     }
     const QRegion inParent = shownArea(child);
@@ -56,7 +58,8 @@ ParentSurface::ParentSurface(const QWidget& child) {
     window_ = window;
     region_ = target;
     store_->beginPaint(region_);
-    if (!painter_.begin(store_->paintDevice())) {
+    QPaintDevice* device = store_->paintDevice();
+    if (device == nullptr || device->paintEngine() == nullptr || !painter_.begin(device)) {
         store_->endPaint();
         store_ = nullptr;
         return;

@@ -7,7 +7,8 @@
 // drawing does not depend on whether the child is visible; it lasts until the parent next repaints
 // that area, as drawing on a parent's device context would.
 //
-// There is nothing to draw on while the parent or its window is not shown; painter() is then null.
+// There is nothing to draw on while the parent or its window is not shown, or not yet exposed
+// (right after show()); painter() is then null.
 #pragma once
 
 #include <QPainter>
