@@ -9,8 +9,9 @@
 # no error, warning or pedantic tag in any of them; lyrano-reg's dependencies, followed to the
 # end, hold no Qt; the packages install with apt-get (as root: CI runs as root) and are purged
 # on every way out; the installed desktop entry, AppStream entry and manuals have nothing to warn
-# of; a program built outside the tree against liblreset-gauge-dev, from a Qt Designer form with
-# a gauge on it, gets the form's values and paints. Then the installed lreset runs under Xvfb
+# of; a program built outside the tree against liblreset-gauge-dev (with CMake, and with qmake
+# through pkg-config), from a Qt Designer form with a gauge on it, gets the form's values and
+# paints, offscreen and on X11. Then the installed lreset runs under Xvfb
 # and openbox, on a hive whose Lyro is restricted: the window appears with its frame centred on
 # the screen within 2 px and does not move once shown, a Return and a Space right after start-up
 # do not end lreset, and closing the window ends it with 0. Without a display lreset ends with 0
@@ -145,6 +146,13 @@ cmake -S "$form_source" -B "$build/gauge-form" -G Ninja -DCMAKE_BUILD_TYPE=Relea
 cmake --build "$build/gauge-form"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$root "$build/gauge-form/gauge_form"
 
+echo "== the same form built with qmake, the gauge found through pkg-config =="
+pkg-config --exists --print-errors lreset-gauge || fail "pkg-config finds no lreset-gauge"
+mkdir -p "$build/gauge-form-qmake"
+(cd "$build/gauge-form-qmake" && qmake6 "$form_source/gauge_form.pro" && make -j"$(nproc)") \
+    || fail "the form did not build with qmake and pkg-config"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$root "$build/gauge-form-qmake/gauge_form"
+
 echo "== the installed lreset, under Xvfb and openbox =="
 lreset=/usr/bin/lreset
 export XDG_CONFIG_HOME=$root/config XDG_RUNTIME_DIR=$root/runtime
@@ -161,6 +169,12 @@ said_lines=$(wc -l <"$no_display_err")
 echo "without a display: exit 0, $(cat "$no_display_err")"
 
 start_virtual_display "$root" 1024x768x24
+
+echo "== the gauge form on X11: its setters right after show() paint nothing early, warn of nothing =="
+form_err=$root/gauge-form-xcb.err
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR "$build/gauge-form/gauge_form" 2>"$form_err" \
+    || fail "the gauge form failed on X11: $(cat "$form_err")"
+[[ ! -s $form_err ]] || fail "the gauge form warned on X11: $(cat "$form_err")"
 
 lyrano-reg check
 lyrano-reg restrict '\Software\Lyrano\Lyro'
