@@ -138,7 +138,7 @@ class SqliteHiveConnection {
     // Refuses the companions beside the path while another file's connections still use them,
     // puts aside the log of a file that is gone before a new hive takes its name, and notes a
     // log left with changes in it (afterCrash_).
-    bool companionsFree();
+    bool settleCompanions();
     // SQLite's count of other connections' commits (PRAGMA data_version), -1 when unreadable.
     std::int64_t othersVersion();
     // Closes the file if it is to be closed when idle and nothing is open on it.

@@ -28,8 +28,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first bytes of an SQLite file, which say what it is before SQLite opens it.
+// The first bytes of an SQLite file, which say what it is before SQLite opens it, and where in
+// them SQLite's file format puts what is read here (big-endian integers).
 using Header = std::array<unsigned char, 100>;
+constexpr std::size_t kWriteVersionAt = 18;  // 2 for WAL, written and read alike
+constexpr std::size_t kReadVersionAt = 19;
+constexpr std::size_t kUserVersionAt = 60;  // our layout version
+constexpr std::size_t kApplicationIdAt = 68;
+constexpr unsigned char kWalVersion = 2;
+// A write-ahead log holds changes only beyond its header.
+constexpr off_t kWalHeaderSize = 32;
 
 // The files SQLite keeps beside a database while it is open.
 const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
@@ -44,11 +52,11 @@ std::uint32_t bigEndian32(const unsigned char* p) {
 }
 
 std::int32_t applicationIdOf(const Header& header) {
-    return static_cast<std::int32_t>(bigEndian32(&header[68]));
+    return static_cast<std::int32_t>(bigEndian32(&header[kApplicationIdAt]));
 }
 
 std::int32_t layoutVersionOf(const Header& header) {
-    return static_cast<std::int32_t>(bigEndian32(&header[60]));
+    return static_cast<std::int32_t>(bigEndian32(&header[kUserVersionAt]));
 }
 
 std::string unknownLayout(std::int64_t version) {
@@ -196,8 +204,8 @@ bool reachedDiskWhole(const fs::path& temporary) {
     const FileDescriptor in(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
     const bool read = in.valid() && ::read(in.get(), header.data(), header.size()) ==
                                         static_cast<ssize_t>(header.size());
-    return read && header[18] == 2 && header[19] == 2 &&
-           applicationIdOf(header) == kHiveApplicationId &&
+    return read && header[kWriteVersionAt] == kWalVersion &&
+           header[kReadVersionAt] == kWalVersion && applicationIdOf(header) == kHiveApplicationId &&
            layoutVersionOf(header) == kHiveSchemaVersion;
 }
 
@@ -354,7 +362,8 @@ std::optional<Refusal> shapeRefusal(sqlite3* db, const fs::path& file) {
     }
     struct stat log {};
     struct stat hive {};
-    const bool logged = ::stat((file.string() + "-wal").c_str(), &log) == 0 && log.st_size > 32;
+    const bool logged =
+        ::stat((file.string() + "-wal").c_str(), &log) == 0 && log.st_size > kWalHeaderSize;
     if (!logged && ::stat(file.c_str(), &hive) == 0) {
         const long long expected = std::stoll(pageSize) * std::stoll(pageCount);
         if (hive.st_size != expected) {
@@ -573,9 +582,8 @@ bool openInOtherProcesses(const fs::path& file) {
 }
 
 bool changesLeftInLog(const fs::path& file) {
-    // A log of no more than its 32-byte header has no change in it.
     struct stat log {};
-    return ::stat((file.string() + "-wal").c_str(), &log) == 0 && log.st_size > 32;
+    return ::stat((file.string() + "-wal").c_str(), &log) == 0 && log.st_size > kWalHeaderSize;
 }
 
 void removeCompanions(const fs::path& file) {
@@ -601,7 +609,7 @@ fs::path setLeftLogAside(const fs::path& file) {
     return aside;
 }
 
-std::optional<Refusal> reach(const fs::path& file, bool mayCreate) {
+std::optional<Refusal> reachOrCreate(const fs::path& file, bool mayCreate) {
     std::error_code ec;
     const auto status = fs::status(file, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {

@@ -68,7 +68,7 @@ std::filesystem::path setLeftLogAside(const std::filesystem::path& file);
 // Makes sure there is something at `file` to open: creates a new hive where nothing is (or,
 // without `mayCreate`, refuses it), and refuses a path that cannot be reached, a folder or a
 // socket.
-std::optional<Refusal> reach(const std::filesystem::path& file, bool mayCreate);
+std::optional<Refusal> reachOrCreate(const std::filesystem::path& file, bool mayCreate);
 
 // Creates a new hive at `file`, with the folders it lacks, each private to the user (0700)
 // whatever the umask, as the file is (0600). The hive is built whole under a temporary name

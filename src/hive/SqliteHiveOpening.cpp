@@ -179,8 +179,8 @@ void SqliteHiveConnection::open() {
     // A step that refuses the file marks the connection unusable, which also lets go of whatever
     // the steps before it opened; the steps after it are then not taken. The file is created where
     // there is none, and its header looked at before SQLite touches it.
-    bool usable = companionsFree() &&
-                  accepted(hivefile::reach(real_, ifMissing_ == IfMissing::kCreate)) &&
+    bool usable = settleCompanions() &&
+                  accepted(hivefile::reachOrCreate(real_, ifMissing_ == IfMissing::kCreate)) &&
                   accepted(hivefile::headerRefusal(real_));
     // Taken before SQLite opens the file: should it be replaced in between, the next call sees
     // a file other than this one and opens it afresh, rather than take the new one for ours.
@@ -208,7 +208,7 @@ std::int64_t SqliteHiveConnection::othersVersion() {
     }
 }
 
-bool SqliteHiveConnection::companionsFree() {
+bool SqliteHiveConnection::settleCompanions() {
     using hivefile::CompanionUse;
     const hivefile::FileIdentity here = hivefile::identityAt(real_);
     // Our own locks are invisible to the look at other processes' locks, and the look would

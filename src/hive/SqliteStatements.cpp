@@ -262,10 +262,6 @@ std::int64_t SqliteStatements::Query::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }
 
-bool SqliteStatements::Query::isNull(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
-
 std::string SqliteStatements::Query::text(int column) const {
     const auto* p = sqlite3_column_text(stmt_, column);
     return p ? std::string(reinterpret_cast<const char*>(p),

@@ -128,7 +128,6 @@ class SqliteStatements::Query {
     void run() { step(); }
 
     std::int64_t integer(int column) const;
-    bool isNull(int column) const;
     std::string text(int column) const;
     std::vector<std::uint8_t> blob(int column) const;
 

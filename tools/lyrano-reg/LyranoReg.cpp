@@ -147,6 +147,7 @@ int run(const std::vector<std::string>& givenArgs, ToolStreams& io) {
     app.footer(std::string(help.mainFooter));
 
     try {
+        // CLI11 takes a vector of arguments last first, as it pops them from the back.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {

@@ -36,7 +36,8 @@ class TForm1 : public QWidget {
     TForm1(lreset::Hive& hive, lreset::Prompt& prompt, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The controls, owned by the window, in the order they are created.
+    // The controls, owned by the window, in the form's order. All but CoolImages1 come from
+    // Lreset.ui; the picture list is made in code once the form is set up.
     TCoolPanel* CoolPanel1 = nullptr;
     QLabel* Image1 = nullptr;
     TCoolImages* CoolImages1 = nullptr;

@@ -45,7 +45,6 @@ class TCoolBtn : public TWinControl {
     std::wstring Caption() const;
     // Shows `hint` through `tooltip` (a common-controls tooltip) while the pointer rests here.
     void setHint(HWND tooltip, const std::wstring& hint);
-    const std::wstring& Hint() const { return hint_; }
     bool isActiveButton() const;
 
     // The colour of gradient step `step` (0 to kGradientSteps - 1) between `start` and `end`.

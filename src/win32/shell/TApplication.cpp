@@ -46,7 +46,7 @@ BOOL CALLBACK disableOne(HWND window, LPARAM context) {
 
 }  // namespace
 
-TApplication::TApplication(HINSTANCE instance) : instance_(instance) {
+TApplication::TApplication(HINSTANCE instance) {
     registerWindowClass(instance, kWindowClass, &TApplication::windowProc,
                         LoadIconW(instance, L"MAINICON"),
                         "The application window cannot be registered");

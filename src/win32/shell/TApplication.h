@@ -46,9 +46,7 @@ class TApplication {
     void setTitle(std::wstring_view title);
 
     HWND Handle() const { return window_; }
-    HINSTANCE Instance() const { return instance_; }
     TForm* MainForm() const { return mainForm_; }
-    bool Terminated() const { return terminated_; }
 
     // Builds a form of class Form, owned by the application window, and keeps it until the
     // application ends; the first one becomes the main form. `reference` is null while the
@@ -98,7 +96,6 @@ class TApplication {
     static void handleUnknownFailure() noexcept;
     static void handleFailure(const std::exception& failure) noexcept;
 
-    HINSTANCE instance_;
     HWND window_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
