@@ -66,25 +66,12 @@ RegStatus SqliteHive::transact(Writes writes, Body&& body) {
 
 RegStatus SqliteHive::beginBatch() {
     forgetRecentRows();
-    const RegStatus begun = connection_.beginBatch();
-    return begun == RegStatus::kSuccess ? noteBatch(false) : begun;
-}
-
-RegStatus SqliteHive::beginReadBatch() {
-    forgetRecentRows();
-    const RegStatus begun = connection_.beginReadBatch();
-    return begun == RegStatus::kSuccess ? noteBatch(true) : begun;
-}
-
-RegStatus SqliteHive::noteBatch(bool readOnly) {
-    if (readOnly && !batches_.empty()) {
-        // A read batch inside another one makes no key.
-        batches_.push_back(Batch{batches_.back().lastId, true, {}});
-        return RegStatus::kSuccess;
+    if (const RegStatus begun = connection_.beginBatch(); begun != RegStatus::kSuccess) {
+        return begun;
     }
     try {
         Query q = connection_.query(Sql::kLastKeyId);
-        batches_.push_back(Batch{q.step() ? q.integer(0) : 0, readOnly, {}});
+        batches_.push_back(Batch{q.step() ? q.integer(0) : 0, {}});
     } catch (const SqlFailure& failure) {
         connection_.endBatch(false);
         return connection_.failureStatus(failure);
@@ -92,14 +79,27 @@ RegStatus SqliteHive::noteBatch(bool readOnly) {
     return RegStatus::kSuccess;
 }
 
+RegStatus SqliteHive::beginReadBatch() {
+    forgetRecentRows();
+    const RegStatus begun = connection_.beginReadBatch();
+    if (begun == RegStatus::kSuccess) {
+        // It makes no key: nothing of it to note.
+        batches_.emplace_back();
+    }
+    return begun;
+}
+
 RegStatus SqliteHive::endBatch(bool commit) {
     forgetRecentRows();
     if (batches_.empty()) {
         return connection_.endBatch(commit);
     }
+    // No batch that writes goes inside one that reads: the innermost is one that reads when
+    // any is.
+    const bool reads = connection_.inReadBatch();
     Batch batch = std::move(batches_.back());
     batches_.pop_back();
-    if (batch.readOnly) {
+    if (reads) {
         return connection_.endBatch(commit);
     }
     // The parents of the keys the batch made are counted once, as it is kept.

@@ -148,18 +148,16 @@ class SqliteHive : public Hive {
         std::vector<std::string> items;
     };
 
+    // A batch as the keys see it; one that only reads holds nothing here.
     struct Batch {
         // The last key id in use when the batch began.
         std::int64_t lastId = 0;
-        bool readOnly = false;
         // Keys made in the batch, by parent id, not yet counted in their parent's row: a
         // parent's count is written once when the batch is kept (countMadeKeys), not once per
         // key, which lets making a key be one statement.
         std::unordered_map<std::int64_t, std::int64_t> uncounted;
     };
 
-    // Keeps the batch the connection has just begun, with the last key id in use now.
-    RegStatus noteBatch(bool readOnly);
     // Runs `body` as one call on the connection; the rows kept while a batch lasts are
     // forgotten when the call is undone.
     template <class Body>
