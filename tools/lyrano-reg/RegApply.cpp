@@ -145,10 +145,23 @@ class SkippedLines {
     std::size_t count_ = 0;
 };
 
-RegApplyFailure nothingApplied() {
-    return RegApplyFailure{0,
-                           "nothing in the text could be applied: Windows skips every key and "
-                           "value line of it"};
+// Why a reading of the text, done, forbids its import: the text refused as a whole, or lines
+// that Windows skips (unless they are to be skipped), or nothing left once they are.
+std::optional<RegApplyFailure> readingRefusal(const std::optional<RegTextError>& error,
+                                              const SkippedLines& skipped, bool anything,
+                                              bool skipMalformed) {
+    if (error) {
+        return RegApplyFailure{error->line, error->message};
+    }
+    if (skipped.any() && !skipMalformed) {
+        return skipped.refusal();
+    }
+    if (skipped.any() && !anything) {
+        return RegApplyFailure{0,
+                               "nothing in the text could be applied: Windows skips every key "
+                               "and value line of it"};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -167,16 +180,7 @@ std::optional<RegApplyFailure> checkRegText(DecodedRegText text, bool skipMalfor
                 skipped.add(std::move(remark));
             }
         });
-    if (error) {
-        return RegApplyFailure{error->line, error->message};
-    }
-    if (skipped.any() && !skipMalformed) {
-        return skipped.refusal();
-    }
-    if (skipped.any() && !anything) {
-        return nothingApplied();
-    }
-    return std::nullopt;
+    return readingRefusal(error, skipped, anything, skipMalformed);
 }
 
 std::optional<RegApplyFailure> importRegText(Hive& hive, DecodedRegText text,
@@ -217,13 +221,11 @@ std::optional<RegApplyFailure> importRegText(Hive& hive, DecodedRegText text,
                     skipped.add(std::move(remark));
                 }
             });
-        if (error) {
-            failure = RegApplyFailure{error->line, error->message};
-        } else if (!failure && skipped.any() && !options.skipMalformed) {
-            failure = skipped.refusal();
-        } else if (!failure && skipped.any() && !anything) {
-            failure = nothingApplied();
-        } else if (!failure) {
+        // A change the hive refused stops the reading, which then refuses nothing more.
+        if (!failure) {
+            failure = readingRefusal(error, skipped, anything, options.skipMalformed);
+        }
+        if (!failure) {
             failure = applier.finish();
         }
     }

@@ -524,10 +524,10 @@ class Reader {
 
     // Walks quoted text whose opening quote is just before *pos, handing each run of plain
     // characters to `plain` and each escaped character to `escaped`; leaves *pos after the
-    // closing quote.
+    // closing quote. An escape other than \\, \", \n and \r stands for the character after the
+    // backslash, as Windows takes it, which the line's note tells (once).
     template <class Plain, class Escaped>
-    void walkQuoted(std::string_view line, std::size_t* pos, Plain&& plain,
-                    Escaped&& escaped) const {
+    void walkQuoted(std::string_view line, std::size_t* pos, Plain&& plain, Escaped&& escaped) {
         // Not find_first_of, which tests each character against the set by a library call.
         const auto special = [line](std::size_t from) {
             for (std::size_t i = from; i < line.size(); ++i) {
@@ -556,7 +556,16 @@ class Reader {
                     break;
                 case '0':
                     throw LineSkip{"skipped: \\0 in quoted text"};
+                case '\\':
+                case '"':
+                    escaped(c);
+                    break;
                 default:
+                    if (note_.empty()) {
+                        const std::string shown = excerpt(line.substr(i + 1, 1));
+                        note_ = "read \"\\" + shown + "\" in quoted text as \"" + shown +
+                                "\", as Windows does";
+                    }
                     escaped(c);
             }
             start = i + 2;
@@ -564,33 +573,13 @@ class Reader {
         throw LineSkip{"skipped: quoted text without its closing '\"'"};
     }
 
-    // Notes, once for the line, escapes other than \\, \", \n and \r: Windows takes the
-    // character after the backslash as it stands.
-    void noteUnknownEscapes(std::string_view line, std::size_t start, std::size_t end) {
-        for (std::size_t i = start; i + 1 < end; ++i) {
-            if (line[i] != '\\') {
-                continue;
-            }
-            const char c = line[i + 1];
-            if (c != '\\' && c != '"' && c != 'n' && c != 'r' && note_.empty()) {
-                const std::string shown = excerpt(line.substr(i + 1, 1));
-                note_ =
-                    "read \"\\" + shown + "\" in quoted text as \"" + shown + "\", as Windows does";
-                return;
-            }
-            ++i;
-        }
-    }
-
     // Reads quoted text whose opening quote is just before *pos; leaves *pos after the closing
     // quote.
     std::string readQuoted(std::string_view line, std::size_t* pos) {
-        const std::size_t start = *pos;
         std::string text;
         walkQuoted(
             line, pos, [&text](std::string_view run) { text += run; },
             [&text](char c) { text += c; });
-        noteUnknownEscapes(line, start, *pos);
         return text;
     }
 
@@ -616,7 +605,6 @@ class Reader {
                 }
             },
             [&units](char) { ++units; });
-        noteUnknownEscapes(line, start, *pos);
         std::vector<std::uint8_t> data;
         if (utf8) {
             refuseIfLarge(units * 2 + 2);
