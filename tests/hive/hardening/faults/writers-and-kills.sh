@@ -369,6 +369,8 @@ awk -F '\t' -v busy="$busyText" '
         for (key in distinct) printf "other\t%s\t%d\n", key, distinct[key]
     }' "$work/logs/all" >"$work/logs/counts"
 
+# Sorted into a variable first, so that a failing sort ends the script.
+sortedCounts=$(sort -k2,2 -- "$work/logs/counts")
 printf '  %-10s %6s %6s %6s %6s\n' command runs ok busy other
 otherRuns=0
 while IFS=$'\t' read -r kind name runs ok busy other; do
@@ -376,7 +378,7 @@ while IFS=$'\t' read -r kind name runs ok busy other; do
         printf '  %-10s %6d %6d %6d %6d\n' "$name" "$runs" "$ok" "$busy" "$other"
         otherRuns=$((otherRuns + other))
     fi
-done < <(sort -k2,2 -- "$work/logs/counts")
+done <<<"$sortedCounts"
 if ((otherRuns > 0)); then
     echo "  distinct other failures (command, times, message):"
     while IFS=$'\t' read -r kind name message times; do
