@@ -59,4 +59,4 @@ fuzz() {
 }
 
 fuzz reg_text fuzz/tools/lyrano-reg
-fuzz key_path fuzz/hive
+fuzz key_path fuzz/settings
