@@ -18,6 +18,7 @@ inline constexpr TColor clBtnFace = kSystemColorFlag | COLOR_BTNFACE;
 inline constexpr TColor clBtnShadow = kSystemColorFlag | COLOR_BTNSHADOW;
 inline constexpr TColor clBtnHighlight = kSystemColorFlag | COLOR_BTNHIGHLIGHT;
 
+inline constexpr TColor clBlack = 0x000000u;
 inline constexpr TColor clMaroon = 0x000080u;
 inline constexpr TColor clGreen = 0x008000u;
 inline constexpr TColor clNavy = 0x800000u;

@@ -17,7 +17,8 @@
 // Designer, so they are inherited as they are.
 #pragma once
 
-#include "GdiCanvas.h"
+#include "GaugeDrawing.h"
+#include "PainterCanvas.h"
 #include "TColor.h"
 #include "TRect.h"
 
@@ -26,10 +27,6 @@
 #include <QWidget>
 
 namespace lreset {
-
-// The sweep of FillGradient: goHorizontal changes colour from left to right; any other value,
-// goVertical among them, from top to bottom.
-enum TGradientOrient : int { goHorizontal = 0, goVertical = 1 };
 
 class TControlleur : public QWidget {
     Q_OBJECT
@@ -144,15 +141,13 @@ class TControlleur : public QWidget {
   protected:
     // Draws the whole control on Canvas(): frame, stripes, knob.
     virtual void Paint();
-    GdiCanvas& Canvas() { return canvas_; }
+    GaugeCanvas& Canvas() { return canvas_; }
 
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void Refresh();
     void paintAtOnce();
-    void DrawGradient(const TRect& rect, TColor startColor, TColor endColor,
-                      TGradientOrient orient);
     [[noreturn]] void raiseNoParent() const;
 
     int min_ = 0;
@@ -162,7 +157,7 @@ class TControlleur : public QWidget {
     TColor colorRight_ = clBlack;
     TColor colorPen_ = clBlack;
     int borderWidth_ = 1;
-    GdiCanvas canvas_;
+    PainterCanvas canvas_;
 };
 
 // Registers TControlleur with the design environment on the palette page "Supplément"; raises

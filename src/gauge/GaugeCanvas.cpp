@@ -2,10 +2,7 @@
 // Figures are drawn as one horizontal span per row, so nothing depends on a rasterizer's
 // rounding: a row's span is where pixel centres fall inside the figure, and its inner part, the
 // brush's, is what stays inside after stepping the pen width in from each side.
-#include "GdiCanvas.h"
-
-#include <QPaintDevice>
-#include <QPainter>
+#include "GaugeCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,21 +11,6 @@
 
 namespace lreset {
 namespace {
-
-// Normalises a rectangle given with its edges swapped, as GDI does.
-TRect Ordered(TRect rect) {
-    if (rect.Right < rect.Left) {
-        std::swap(rect.Left, rect.Right);
-    }
-    if (rect.Bottom < rect.Top) {
-        std::swap(rect.Top, rect.Bottom);
-    }
-    return rect;
-}
-
-bool IsEmpty(const TRect& rect) {
-    return rect.Right <= rect.Left || rect.Bottom <= rect.Top;
-}
 
 // Columns first to last, inclusive; empty when last < first.
 struct Span {
@@ -99,94 +81,57 @@ class RoundedFigure {
 
 }  // namespace
 
-void GdiCanvas::Begin(QPainter& painter) {
-    painter_ = &painter;
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-}
-
-void GdiCanvas::End() {
-    painter_ = nullptr;
-}
-
-TRect GdiCanvas::VisibleBounds() const {
-    if (painter_ == nullptr || painter_->device() == nullptr) {
-        return {};
+TRect Ordered(TRect rect) {
+    if (rect.Right < rect.Left) {
+        std::swap(rect.Left, rect.Right);
     }
-    QRect visible;
-    if (painter_->hasClipping()) {
-        visible = painter_->clipBoundingRect().toAlignedRect();
-    } else {
-        const QPaintDevice* device = painter_->device();
-        const QRect deviceRect(0, 0, device->width(), device->height());
-        visible = painter_->transform().inverted().mapRect(deviceRect);
+    if (rect.Bottom < rect.Top) {
+        std::swap(rect.Top, rect.Bottom);
     }
-    return {visible.left(), visible.top(), visible.right() + 1, visible.bottom() + 1};
+    return rect;
 }
 
-void GdiCanvas::SetPenWidth(int width) {
+bool IsEmpty(const TRect& rect) {
+    return rect.Right <= rect.Left || rect.Bottom <= rect.Top;
+}
+
+TRect Intersected(const TRect& a, const TRect& b) {
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+}
+
+void GaugeCanvas::SetPenWidth(int width) {
     if (width >= 0) {
         penWidth_ = width;
     }
 }
 
-void GdiCanvas::Rectangle(const TRect& rect) {
-    DrawShape(rect, 0, 0);
-}
-
-void GdiCanvas::RoundRect(const TRect& rect, int ellipseWidth, int ellipseHeight) {
-    DrawShape(rect, ellipseWidth, ellipseHeight);
-}
-
-void GdiCanvas::FillRect(const TRect& rect) {
-    if (painter_ == nullptr) {
-        return;
-    }
-    // Cut down to what can show first: QRect cannot hold a span of more than INT_MAX pixels.
-    const TRect ordered = Ordered(rect);
-    const TRect visible = VisibleBounds();
-    const TRect shown{std::max(ordered.Left, visible.Left), std::max(ordered.Top, visible.Top),
-                      std::min(ordered.Right, visible.Right),
-                      std::min(ordered.Bottom, visible.Bottom)};
-    if (!IsEmpty(shown)) {
-        painter_->fillRect(
-            QRect(QPoint(shown.Left, shown.Top), QPoint(shown.Right - 1, shown.Bottom - 1)),
-            toQColor(brushColor_));
-    }
-}
-
-void GdiCanvas::DrawShape(const TRect& rect, int ellipseWidth, int ellipseHeight) {
-    if (painter_ == nullptr) {
-        return;
-    }
+void GaugeCanvas::DrawFigure(const TRect& rect, int ellipseWidth, int ellipseHeight) {
     const TRect box = Ordered(rect);
-    if (IsEmpty(box)) {
+    const TRect visible = VisibleBounds();
+    if (IsEmpty(box) || IsEmpty(visible)) {
         return;
     }
     const RoundedFigure figure(box, ellipseWidth, ellipseHeight);
     const std::int64_t pen = penStyle_ == Style::kSolid ? std::max(penWidth_, 1) : 0;
-    const QColor penColor = toQColor(penColor_);
-    const QColor brushColor = toQColor(brushColor_);
 
     // Only the rows and columns that can show are filled; the figure may reach far outside.
-    const TRect visible = VisibleBounds();
-    const std::int64_t firstRow = std::max(box.Top, visible.Top);
-    const std::int64_t endRow = std::min(box.Bottom, visible.Bottom);
-    const auto fillSpan = [&](std::int64_t y, Span span, const QColor& color) {
+    const auto fill = [&](std::int64_t y, Span span, TColor color) {
         span.first = std::max<std::int64_t>(span.first, visible.Left);
         span.last = std::min<std::int64_t>(span.last, std::int64_t{visible.Right} - 1);
         if (!span.Empty()) {
-            painter_->fillRect(QRect(static_cast<int>(span.first), static_cast<int>(y),
-                                     static_cast<int>(span.last - span.first + 1), 1),
-                               color);
+            FillSpan(static_cast<int>(y), static_cast<int>(span.first),
+                     static_cast<int>(span.last), color);
         }
     };
-    for (std::int64_t y = firstRow; y < endRow; ++y) {
+    const std::int64_t endRow = std::min(box.Bottom, visible.Bottom);
+    for (std::int64_t y = std::max(box.Top, visible.Top); y < endRow; ++y) {
         const Span row = figure.At(y);
         if (pen > 0) {
-            fillSpan(y, row, penColor);
+            fill(y, row, penColor_);
         }
         if (brushStyle_ == Style::kSolid) {
-            fillSpan(y, pen > 0 ? figure.Inside(y, pen) : row, brushColor);
+            fill(y, pen > 0 ? figure.Inside(y, pen) : row, brushColor_);
         }
     }
 }
