@@ -120,8 +120,8 @@ void GaugeCanvas::DrawFigure(const TRect& rect, int ellipseWidth, int ellipseHei
         span.first = std::max<std::int64_t>(span.first, visible.Left);
         span.last = std::min<std::int64_t>(span.last, std::int64_t{visible.Right} - 1);
         if (!span.Empty()) {
-            FillSpan(static_cast<int>(y), static_cast<int>(span.first),
-                     static_cast<int>(span.last), color);
+            FillSpan(static_cast<int>(y), static_cast<int>(span.first), static_cast<int>(span.last),
+                     color);
         }
     };
     const std::int64_t endRow = std::min(box.Bottom, visible.Bottom);

@@ -2,6 +2,7 @@
 // What the gauge paints, pixel by pixel: frame, stripes, knob, FillGradient, and drawing at once
 // on the parent's surface.
 #include "GaugeTestSupport.h"
+#include "PixelCases.h"
 
 #include <QScreen>
 #include <QSet>
@@ -53,6 +54,53 @@ class ControlleurPaintTest : public QObject {
 
   private slots:
     void initTestCase() { useTestPalette(); }
+
+    // Every case of the table both builds share, drawn whole.
+    void sharedPixelCases_data() {
+        QTest::addColumn<int>("index");
+        try {
+            cases_ = readPixelCases(LRESET_GAUGE_PIXELS);
+        } catch (const std::exception& error) {
+            tableError_ = error.what();
+            QTest::newRow("the table") << -1;
+        }
+        for (std::size_t i = 0; i < cases_.size(); ++i) {
+            QTest::newRow(cases_[i].name.c_str()) << static_cast<int>(i);
+        }
+    }
+    void sharedPixelCases() {
+        QFETCH(int, index);
+        QVERIFY2(index >= 0, tableError_.c_str());
+        const PixelCase& pixelCase = cases_[static_cast<std::size_t>(index)];
+        QWidget parent;
+        QImage image;
+        if (pixelCase.gradient) {
+            const auto& r = pixelCase.rect;
+            GradientProbe probe(&parent, {r[0], r[1], r[2], r[3]}, pixelCase.start, pixelCase.end,
+                                static_cast<TGradientOrient>(pixelCase.orient));
+            image = snapshot(probe);
+        } else {
+            TControlleur gauge(&parent);
+            gauge.resize(pixelCase.width, pixelCase.height);
+            gauge.setMax(pixelCase.max);
+            gauge.setMin(pixelCase.min);
+            gauge.setMax(pixelCase.max);
+            gauge.setValue(pixelCase.position);
+            gauge.setWidth(pixelCase.border);
+            gauge.SetClColor(pixelCase.left);
+            gauge.SetCrColor(pixelCase.right);
+            gauge.SetPnColor(pixelCase.pen);
+            image = snapshot(gauge);
+        }
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                pixels.push_back(image.pixel(x, y) & 0xFFFFFFu);
+            }
+        }
+        const std::string difference = comparePixels(pixelCase, pixels, kShadow.rgb() & 0xFFFFFFu);
+        QVERIFY2(difference.empty(), difference.c_str());
+    }
 
     void workedExample() {
         QWidget parent;
@@ -363,6 +411,10 @@ class ControlleurPaintTest : public QObject {
         QCOMPARE(screenPixel(10 + 20, 20 + 19), kShadow);            // drawn where it shows
         QCOMPARE(screenPixel(10 + 39, 20 + 19), QColor(0, 0, 200));  // cut off by the clipper
     }
+
+  private:
+    std::vector<PixelCase> cases_;
+    std::string tableError_;
 };
 
 QTEST_MAIN(ControlleurPaintTest)

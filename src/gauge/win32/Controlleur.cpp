@@ -71,8 +71,7 @@ void TControlleur::SetBounds(int left, int top, int width, int height) {
     width_ = width;
     height_ = height;
     if (window_ != nullptr) {
-        SetWindowPos(window_, nullptr, left, top, width, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -259,8 +258,7 @@ LRESULT TControlleur::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CALLBACK TControlleur::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK TControlleur::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         if (message == WM_NCCREATE) {
             TControlleur* object = constructing;

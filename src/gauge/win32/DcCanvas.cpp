@@ -38,9 +38,8 @@ void DcCanvas::Rectangle(const TRect& rect) {
     HPEN pen = PenStyle() == Style::kSolid
                    ? CreatePen(PS_INSIDEFRAME, std::max(PenWidth(), 1), colorRef(PenColor()))
                    : static_cast<HPEN>(GetStockObject(NULL_PEN));
-    HBRUSH brush = BrushStyle() == Style::kSolid
-                       ? CreateSolidBrush(colorRef(BrushColor()))
-                       : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    HBRUSH brush = BrushStyle() == Style::kSolid ? CreateSolidBrush(colorRef(BrushColor()))
+                                                 : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     const HGDIOBJ oldPen = SelectObject(dc_, pen);
     const HGDIOBJ oldBrush = SelectObject(dc_, brush);
     ::Rectangle(dc_, rect.Left, rect.Top, rect.Right, rect.Bottom);

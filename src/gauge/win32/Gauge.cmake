@@ -34,8 +34,9 @@ add_library(lreset_gauge_dll SHARED ${gauge_win32_sources})
 set_target_properties(lreset_gauge_dll PROPERTIES OUTPUT_NAME lreset-gauge PREFIX ""
                       IMPORT_PREFIX lib IMPORT_SUFFIX .dll.a)
 target_compile_definitions(lreset_gauge_dll PRIVATE LRESET_GAUGE_BUILDING_DLL)
+# Its users need ControlleurClass.h alone, which lies in win32/.
 target_include_directories(lreset_gauge_dll PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-                           ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+                           PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/win32>)
 # Linked statically like the programs, so the DLL needs nothing but Windows' own DLLs.
 target_link_options(lreset_gauge_dll PRIVATE -static -static-libgcc -static-libstdc++
                     -Wl,--output-def,${CMAKE_CURRENT_BINARY_DIR}/lreset-gauge.def)
