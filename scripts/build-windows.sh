@@ -9,7 +9,8 @@
 # here, so the i686 tests are built and checked, not run. Then packs both programs with a short
 # README and the licences, one ZIP per architecture (cpack -G ZIP), and makes an MSI per
 # architecture, into BUILD_DIR; the x86_64 one is installed, upgraded and removed in the same
-# prefix. Fails when a program is not what Windows expects, the prefix or the display cannot be
+# prefix. Makes the gauge's developer ZIP per architecture and builds its example from it.
+# Fails when a program is not what Windows expects, the prefix or the display cannot be
 # set up, a test fails, no test ran, a benchmark probe fails, a package lacks a file, or the MSI
 # misbehaves.
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
@@ -156,6 +157,18 @@ for arch in "${arches[@]}"; do
     echo "== the $arch package's README"
     ./packaging/windows/check-readme.sh "$package"
 done
+
+# The gauge for Windows developers: its ZIP per architecture, and the example in it built from
+# the unpacked ZIP alone; the x86_64 example runs and checks that its gauge follows the
+# trackbar.
+rm -f "$build"/lreset-gauge-*-dev.zip
+for arch in "${arches[@]}"; do
+    echo "== the $arch gauge developer package, and its example built from it =="
+    said=$(./scripts/windows-gauge-package.sh "$build/$arch" "$arch" "$build")
+    echo "${said##*$'\n'}"
+done
+echo "== the gauge example under Wine: a dialog template with the gauge and a trackbar =="
+timeout 120 wine "$win64/gauge-example/gauge_sample.exe" --check
 
 echo "== the MSIs; the x86_64 one installed, upgraded and removed under Wine =="
 rm -f "$build"/lreset-*-x64.msi "$build"/lreset-*-x86.msi

@@ -31,8 +31,9 @@ objdump=$arch-w64-mingw32-objdump
 
 # What the programs, their tests and the benchmark import, upper case; each ships with every
 # Windows. One more is a decision to take here, not a surprise.
-system_dlls=(ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL OLE32.DLL SHELL32.DLL
-    USER32.DLL)
+# COMCTL32 is the gauge example's trackbar.
+system_dlls=(ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL OLE32.DLL
+    SHELL32.DLL USER32.DLL)
 
 failed=0
 for exe in "$@"; do
