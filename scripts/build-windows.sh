@@ -43,7 +43,10 @@ check_programs() {
     local gui=(src/win32/lreset.exe tests/win32/shell/lreset_without_wallpaper.exe
         bench/win32/startup_lreset_probe.exe bench/win32/startup_bare_probe.exe)
     local console=(tools/lyrano-reg/lyrano-reg.exe)
-    found=$(cd "$dir" && find . -name '*.exe' -not -path '*/CMakeFiles/*' -printf '%P\n' | sort)
+    # Left out: the gauge's example, built later from its ZIP and checked there, and the test
+    # that imports the gauge's DLL by design (the DLL is checked with its ZIP).
+    found=$(cd "$dir" && find . -name '*.exe' -not -path '*/CMakeFiles/*' -not -path './gauge-*' \
+        -not -name ControlleurDllTest.exe -printf '%P\n' | sort)
     for exe in $found; do
         [[ " ${gui[*]} ${console[*]} " == *" $exe "* ]] || console+=("$exe")
     done
