@@ -162,16 +162,16 @@ for arch in "${arches[@]}"; do
 done
 
 # The gauge for Windows developers: its ZIP per architecture, and the example in it built from
-# the unpacked ZIP alone; the x86_64 example runs and checks that its gauge follows the
-# trackbar.
+# the unpacked ZIP alone; the x86_64 example runs, and its gauge must follow the trackbar moved
+# from the keyboard.
 rm -f "$build"/lreset-gauge-*-dev.zip
 for arch in "${arches[@]}"; do
     echo "== the $arch gauge developer package, and its example built from it =="
     said=$(./scripts/windows-gauge-package.sh "$build/$arch" "$arch" "$build")
     echo "${said##*$'\n'}"
 done
-echo "== the gauge example under Wine: a dialog template with the gauge and a trackbar =="
-timeout 120 wine "$win64/gauge-example/gauge_sample.exe" --check
+echo "== the gauge example under Wine: a dialog template with the gauge, a trackbar moved by End =="
+./packaging/windows/check-gauge-example.sh "$win64/gauge-example/gauge_sample.exe"
 
 echo "== the MSIs; the x86_64 one installed, upgraded and removed under Wine =="
 rm -f "$build"/lreset-*-x64.msi "$build"/lreset-*-x86.msi
