@@ -200,6 +200,30 @@ TEST(ControlleurWin32, ScreenAgreesWithPaintTo) {
     EXPECT_TRUE(screenMatches());
     gauge.setValue(95);
     EXPECT_TRUE(screenMatches());
+    gauge.SetClColor(0x00FFFF);  // a refresh: drawn before any message is handled too
+    EXPECT_TRUE(screenMatches());
+}
+
+// A hidden gauge with a parent draws at once on the parent's surface at its place, clipped to
+// its bounds; a refresh draws nothing while it is hidden.
+TEST(ControlleurWin32, HiddenGaugeDrawsOnTheParent) {
+    Form form;
+    TControlleur gauge(form.handle());
+    gauge.SetBounds(30, 20, 40, 20);
+    ShowWindow(gauge.Handle(), SW_HIDE);
+    ShowWindow(form.handle(), SW_SHOWNOACTIVATE);
+    UpdateWindow(form.handle());
+    pumpMessages();
+    const std::uint32_t ground = WindowPixels(form.handle()).at(30, 20) & 0xFFFFFFu;
+
+    gauge.SetCrColor(0x0000FF);
+    EXPECT_EQ(WindowPixels(form.handle()).at(30, 20) & 0xFFFFFFu, ground);
+
+    gauge.setValue(0);
+    const WindowPixels screen(form.handle());
+    EXPECT_EQ(screen.at(30, 30) & 0xFFFFFFu, 0u);                  // the frame's left line
+    EXPECT_EQ(screen.at(30 + 39, 30) & 0xFFFFFFu, shadowPixel());  // its shadow line
+    EXPECT_EQ(screen.at(30 + 40, 30) & 0xFFFFFFu, ground);         // nothing past the bounds
 }
 
 // Refused Min and Max keep the old value; the setters that paint at once fail without a parent
