@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SqliteHive: the hive as an SQLite file.
 //
-// Layout (user_version 1): one row per key in `keys` (the root has id 1 and no parent), one row
-// per value in `key_values`, clustered by key so that writing a value touches one page; `seq`
-// keeps the order in which a key's values were created (it only grows, gaps are allowed). Every
-// name is stored as first written and, beside it, in its folded form, which carries the uniqueness
-// and the sort order. A deleted key's id is not given to another key (AUTOINCREMENT), so a handle
-// whose row has gone knows its key was deleted. An undone change is the exception: its rollback
-// takes back SQLite's count of ids too, and the ids of the keys it made go to the next new keys.
-// A call that is undone has handed out no handle; the handles opened in an undone batch on the
-// keys it made go with it (dropHandlesAbove). Each key counts its subkeys, so that enumerating
-// from either end costs the same whatever the key holds.
+// Layout (HiveLayout.h has the schema and its version): one row per key in `keys` (the root has id
+// 1 and no parent), one row per value in `key_values`, clustered by key so that writing a value
+// touches one page; `seq` keeps the order in which a key's values were created (it only grows, gaps
+// are allowed). Every name is stored as first written and, beside it, in its folded form, which
+// carries the uniqueness and the sort order. A deleted key's id is not given to another key
+// (AUTOINCREMENT), so a handle whose row has gone knows its key was deleted. An undone change is
+// the exception: its rollback takes back SQLite's count of ids too, and the ids of the keys it made
+// go to the next new keys. A call that is undone has handed out no handle; the handles opened in an
+// undone batch on the keys it made go with it (dropHandlesAbove). Each key counts its subkeys, so
+// that enumerating from either end costs the same whatever the key holds.
 //
 // A handle's key id belongs to the file it was opened in: once the connection opens another file
 // at the path (the hive deleted, moved or replaced), every handle opened before reads as deleted.
@@ -50,8 +50,8 @@ constexpr RegAccess kWriteRights =
 
 }  // namespace
 
-SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing)
-    : connection_(std::move(file), ifMissing) {}
+SqliteHive::SqliteHive(std::filesystem::path file, IfMissing ifMissing, const HiveLayout& layout)
+    : connection_(std::move(file), ifMissing, layout) {}
 
 // --- Calls and batches ---
 

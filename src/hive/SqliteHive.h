@@ -59,7 +59,6 @@ class SqliteHive : public Hive {
   public:
     // Identifies our files among SQLite databases, and the layout they hold.
     static constexpr std::int32_t kApplicationId = kHiveApplicationId;
-    static constexpr std::int32_t kSchemaVersion = kHiveSchemaVersion;
     static constexpr int kBusyTimeoutMs = SqliteHiveConnection::kBusyTimeoutMs;
 
     // What a hive does when nothing is at its path, when it opens and whenever it finds its
@@ -68,8 +67,10 @@ class SqliteHive : public Hive {
     using IfMissing = SqliteHiveConnection::IfMissing;
 
     // Opens the hive in `file`, creating it when it does not exist unless `ifMissing` says
-    // otherwise. Never throws.
-    explicit SqliteHive(std::filesystem::path file, IfMissing ifMissing = IfMissing::kCreate);
+    // otherwise. A file of an older layout is upgraded to `layout` (which must outlive the
+    // hive) when opened; one of a newer layout is refused. Never throws.
+    explicit SqliteHive(std::filesystem::path file, IfMissing ifMissing = IfMissing::kCreate,
+                        const HiveLayout& layout = HiveLayout::current());
     ~SqliteHive() override = default;
 
     SqliteHive(const SqliteHive&) = delete;

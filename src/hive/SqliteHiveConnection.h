@@ -35,9 +35,11 @@ class SqliteHiveConnection {
     // found gone: make a new hive, or refuse (every call then fails with kHiveIoFailed).
     enum class IfMissing { kCreate, kRefuse };
 
-    // Opens the file at `file`, making it first unless `ifMissing` says otherwise; a file that
-    // is refused leaves the connection unusable, with the reason. Never throws.
-    SqliteHiveConnection(std::filesystem::path file, IfMissing ifMissing);
+    // Opens the file at `file`, making it first unless `ifMissing` says otherwise, in `layout`,
+    // which must outlive the connection; a file of an older layout is upgraded to it. A file
+    // that is refused leaves the connection unusable, with the reason. Never throws.
+    SqliteHiveConnection(std::filesystem::path file, IfMissing ifMissing,
+                         const HiveLayout& layout = HiveLayout::current());
     ~SqliteHiveConnection();
 
     SqliteHiveConnection(const SqliteHiveConnection&) = delete;
@@ -156,6 +158,9 @@ class SqliteHiveConnection {
     // In one read of the file, refuses a layout other than ours that only the log shows, and
     // damaged pages, before anything is written to it.
     bool checkContents();
+    // Brings a file of an older layout up to layout_, every step in one transaction, before
+    // anything else is written; a file that may not be written cannot be.
+    bool upgradeLayout();
     // Prepares every statement, all at once, which also proves that the tables are ours.
     bool prepareStatements();
     // The one clean-up on refusal: lets go of the connection and says why for every call.
@@ -168,6 +173,7 @@ class SqliteHiveConnection {
     // file_ through its symlinks: what SQLite opens, and where its companions are.
     std::filesystem::path real_;
     IfMissing ifMissing_ = IfMissing::kCreate;
+    const HiveLayout& layout_;
     SqliteConnection db_;
     // Declared after db_, so that its statements go before the connection does.
     SqliteStatements statements_;

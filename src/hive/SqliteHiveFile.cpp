@@ -59,10 +59,15 @@ std::int32_t layoutVersionOf(const Header& header) {
     return static_cast<std::int32_t>(bigEndian32(&header[kUserVersionAt]));
 }
 
-std::string unknownLayout(std::int64_t version) {
+// A layout from before the first, or from a newer lreset than this one.
+bool unknownVersion(std::int64_t version, const HiveLayout& layout) {
+    return version < 1 || version > layout.version();
+}
+
+std::string unknownLayout(std::int64_t version, const HiveLayout& layout) {
     return "has layout version " + std::to_string(version) +
-           ", which this lreset does not know (it reads version " +
-           std::to_string(kHiveSchemaVersion) + ")";
+           ", which this lreset does not know (it reads versions 1 to " +
+           std::to_string(layout.version()) + ")";
 }
 
 // What a file that is not a regular one is, for a person: a hive must be a plain file.
@@ -166,12 +171,12 @@ bool createPrivateFile(const fs::path& temporary, std::string* failure) {
 }
 
 // Writes a new hive's tables into `temporary` through SQLite and closes it.
-bool writeTables(const fs::path& temporary, std::string* failure) {
+bool writeTables(const fs::path& temporary, const HiveLayout& layout, std::string* failure) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(temporary.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     SqliteConnection db(raw);
     if (rc == SQLITE_OK) {
-        rc = writeSchema(db.get());
+        rc = writeSchema(db.get(), layout);
     }
     if (rc != SQLITE_OK) {
         *failure = plainWords(db.get(), rc);
@@ -199,23 +204,23 @@ bool leftNoCompanion(const fs::path& temporary, std::string* failure) {
 
 // SQLite may finish the switch to a log only while closing, and a close does not report a
 // failure to do so: the file itself says whether everything is in it.
-bool reachedDiskWhole(const fs::path& temporary) {
+bool reachedDiskWhole(const fs::path& temporary, const HiveLayout& layout) {
     Header header{};
     const FileDescriptor in(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
     const bool read = in.valid() && ::read(in.get(), header.data(), header.size()) ==
                                         static_cast<ssize_t>(header.size());
     return read && header[kWriteVersionAt] == kWalVersion &&
            header[kReadVersionAt] == kWalVersion && applicationIdOf(header) == kHiveApplicationId &&
-           layoutVersionOf(header) == kHiveSchemaVersion;
+           layoutVersionOf(header) == layout.version();
 }
 
 // Builds a whole new hive in `temporary`; false, with the reason, when any step fails.
-bool buildFile(const fs::path& temporary, std::string* failure) {
-    if (!createPrivateFile(temporary, failure) || !writeTables(temporary, failure) ||
+bool buildFile(const fs::path& temporary, const HiveLayout& layout, std::string* failure) {
+    if (!createPrivateFile(temporary, failure) || !writeTables(temporary, layout, failure) ||
         !leftNoCompanion(temporary, failure) || !syncPath(temporary, O_RDONLY, failure)) {
         return false;
     }
-    if (!reachedDiskWhole(temporary)) {
+    if (!reachedDiskWhole(temporary, layout)) {
         *failure = "it did not reach the disk whole: the disk is full or failing";
         return false;
     }
@@ -304,10 +309,10 @@ std::optional<Refusal> readPlainFile(const fs::path& file, Header* header, std::
 // header read before is the file's; a newer lreset's change of layout may still be in the log,
 // where only SQLite sees it. (A file that cannot be read that far is left to the check of its
 // pages, which says why.)
-std::optional<Refusal> loggedVersionRefusal(sqlite3* db) {
+std::optional<Refusal> loggedVersionRefusal(sqlite3* db, const HiveLayout& layout) {
     const auto loggedVersion = pragmaValue(db, "user_version");
-    if (loggedVersion && *loggedVersion != kHiveSchemaVersion) {
-        return Refusal{RegStatus::kHiveCorrupt, unknownLayout(*loggedVersion)};
+    if (loggedVersion && unknownVersion(*loggedVersion, layout)) {
+        return Refusal{RegStatus::kHiveCorrupt, unknownLayout(*loggedVersion, layout)};
     }
     return std::nullopt;
 }
@@ -609,7 +614,8 @@ fs::path setLeftLogAside(const fs::path& file) {
     return aside;
 }
 
-std::optional<Refusal> reachOrCreate(const fs::path& file, bool mayCreate) {
+std::optional<Refusal> reachOrCreate(const fs::path& file, bool mayCreate,
+                                     const HiveLayout& layout) {
     std::error_code ec;
     const auto status = fs::status(file, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
@@ -619,7 +625,7 @@ std::optional<Refusal> reachOrCreate(const fs::path& file, bool mayCreate) {
         if (!mayCreate) {
             return Refusal{RegStatus::kHiveIoFailed, "is not there: no settings hive was found"};
         }
-        return create(file);
+        return create(file, layout);
     }
     if (fs::is_directory(status)) {
         return Refusal{RegStatus::kHiveCorrupt, "is a folder, not a settings hive"};
@@ -632,7 +638,7 @@ std::optional<Refusal> reachOrCreate(const fs::path& file, bool mayCreate) {
     return std::nullopt;
 }
 
-std::optional<Refusal> create(const fs::path& file) {
+std::optional<Refusal> create(const fs::path& file, const HiveLayout& layout) {
     std::string failure;
     if (!makeFolders(file.parent_path(), &failure)) {
         return Refusal{RegStatus::kHiveIoFailed, std::move(failure)};
@@ -643,7 +649,7 @@ std::optional<Refusal> create(const fs::path& file) {
     // each must build its own file.
     fs::path temporary = file;
     temporary += ".new-" + randomSuffix();
-    if (!buildFile(temporary, &failure)) {
+    if (!buildFile(temporary, layout, &failure)) {
         removeWithCompanions(temporary);
         return Refusal{RegStatus::kHiveIoFailed, "cannot create a settings hive: " + failure};
     }
@@ -660,7 +666,7 @@ std::optional<Refusal> create(const fs::path& file) {
     return std::nullopt;
 }
 
-std::optional<Refusal> headerRefusal(const fs::path& file) {
+std::optional<Refusal> headerRefusal(const fs::path& file, const HiveLayout& layout) {
     // Look at the header before SQLite does anything with the file: opening a database
     // read-write may switch its journal, and a file that is not ours must stay as it is.
     Header header{};
@@ -678,14 +684,15 @@ std::optional<Refusal> headerRefusal(const fs::path& file) {
         return Refusal{RegStatus::kHiveCorrupt,
                        "is another program's SQLite database, not a settings hive"};
     }
-    if (layoutVersionOf(header) != kHiveSchemaVersion) {
-        return Refusal{RegStatus::kHiveCorrupt, unknownLayout(layoutVersionOf(header))};
+    if (unknownVersion(layoutVersionOf(header), layout)) {
+        return Refusal{RegStatus::kHiveCorrupt, unknownLayout(layoutVersionOf(header), layout)};
     }
     return std::nullopt;
 }
 
-std::optional<Refusal> contentRefusal(sqlite3* db, const fs::path& file, Check check) {
-    if (auto refusal = loggedVersionRefusal(db)) {
+std::optional<Refusal> contentRefusal(sqlite3* db, const fs::path& file, Check check,
+                                      const HiveLayout& layout) {
+    if (auto refusal = loggedVersionRefusal(db, layout)) {
         return refusal;
     }
     if (check == Check::kShape) {

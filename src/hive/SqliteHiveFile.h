@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Hive.h"
+#include "HiveLayout.h"
 
 struct sqlite3;
 
@@ -65,30 +66,33 @@ void removeCompanions(const std::filesystem::path& file);
 // (moved away, say), so it is kept. Returns the new name, or empty when there was no log.
 std::filesystem::path setLeftLogAside(const std::filesystem::path& file);
 
-// Makes sure there is something at `file` to open: creates a new hive where nothing is (or,
-// without `mayCreate`, refuses it), and refuses a path that cannot be reached, a folder or a
-// socket.
-std::optional<Refusal> reachOrCreate(const std::filesystem::path& file, bool mayCreate);
+// Makes sure there is something at `file` to open: creates a new hive of `layout` where nothing
+// is (or, without `mayCreate`, refuses it), and refuses a path that cannot be reached, a folder
+// or a socket.
+std::optional<Refusal> reachOrCreate(const std::filesystem::path& file, bool mayCreate,
+                                     const HiveLayout& layout);
 
 // Creates a new hive at `file`, with the folders it lacks, each private to the user (0700)
 // whatever the umask, as the file is (0600). The hive is built whole under a temporary name
 // beside it (NAME.new-RANDOM) and linked into place in one step, so that nobody ever sees a
 // half-made file at `file`.
-std::optional<Refusal> create(const std::filesystem::path& file);
+std::optional<Refusal> create(const std::filesystem::path& file, const HiveLayout& layout);
 
 // Reads the SQLite header of `file` before SQLite touches it, and refuses anything but an SQLite
 // database of ours in our layout: a pipe or a device (without waiting on it), an empty file,
-// random bytes, another program's database, a newer layout.
-std::optional<Refusal> headerRefusal(const std::filesystem::path& file);
+// random bytes, another program's database, a layout newer than `layout` (an older one is
+// accepted: the connection upgrades it).
+std::optional<Refusal> headerRefusal(const std::filesystem::path& file, const HiveLayout& layout);
 
 // How much of a file contentRefusal looks at: what costs the same at any size (its size, the
 // edges of its trees, its root key), or everything: every page and index, as SQLite's
 // integrity_check reads them, and every row against what the layout promises of it.
 enum class Check { kShape, kWhole };
 
-// Within the read in progress on `db`, opened on `file`: refuses a layout other than ours that
-// only the write-ahead log shows, then damage that `check` finds, before anything is written
+// Within the read in progress on `db`, opened on `file`: refuses a layout unknown to `layout`
+// that only the write-ahead log shows, then damage that `check` finds, before anything is written
 // to the file.
-std::optional<Refusal> contentRefusal(sqlite3* db, const std::filesystem::path& file, Check check);
+std::optional<Refusal> contentRefusal(sqlite3* db, const std::filesystem::path& file, Check check,
+                                      const HiveLayout& layout);
 
 }  // namespace lreset::hivefile

@@ -112,8 +112,12 @@ class OpenConnections {
 
 // --- Opening ---
 
-SqliteHiveConnection::SqliteHiveConnection(std::filesystem::path file, IfMissing ifMissing)
-    : file_(std::move(file)), real_(hivefile::resolvedPath(file_)), ifMissing_(ifMissing) {
+SqliteHiveConnection::SqliteHiveConnection(std::filesystem::path file, IfMissing ifMissing,
+                                           const HiveLayout& layout)
+    : file_(std::move(file)),
+      real_(hivefile::resolvedPath(file_)),
+      ifMissing_(ifMissing),
+      layout_(layout) {
     OpenConnections::all().add(this, [] {
         for (SqliteHiveConnection* connection : OpenConnections::all().connections()) {
             connection->batches_.clear();
@@ -179,13 +183,14 @@ void SqliteHiveConnection::open() {
     // A step that refuses the file marks the connection unusable, which also lets go of whatever
     // the steps before it opened; the steps after it are then not taken. The file is created where
     // there is none, and its header looked at before SQLite touches it.
-    bool usable = settleCompanions() &&
-                  accepted(hivefile::reachOrCreate(real_, ifMissing_ == IfMissing::kCreate)) &&
-                  accepted(hivefile::headerRefusal(real_));
+    bool usable =
+        settleCompanions() &&
+        accepted(hivefile::reachOrCreate(real_, ifMissing_ == IfMissing::kCreate, layout_)) &&
+        accepted(hivefile::headerRefusal(real_, layout_));
     // Taken before SQLite opens the file: should it be replaced in between, the next call sees
     // a file other than this one and opens it afresh, rather than take the new one for ours.
     opened_ = hivefile::identityAt(real_);
-    usable = usable && connect() && checkContents() && prepareStatements();
+    usable = usable && connect() && checkContents() && upgradeLayout() && prepareStatements();
     if (!usable) {
         return;
     }
@@ -337,9 +342,57 @@ bool SqliteHiveConnection::checkContents() {
     // The checks that cost the same at any size are enough for a file closed as it should be;
     // one found after a crash gets every page read.
     std::optional<hivefile::Refusal> refusal = hivefile::contentRefusal(
-        db_.get(), real_, afterCrash_ ? hivefile::Check::kWhole : hivefile::Check::kShape);
+        db_.get(), real_, afterCrash_ ? hivefile::Check::kWhole : hivefile::Check::kShape, layout_);
     sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
     return accepted(std::move(refusal));
+}
+
+bool SqliteHiveConnection::upgradeLayout() {
+    const auto fileVersion = pragmaValue(db_.get(), "user_version");
+    if (fileVersion && *fileVersion >= layout_.version()) {
+        return true;
+    }
+    if (readOnly_) {
+        markUnusable(RegStatus::kAccessDenied,
+                     "has the layout of an older lreset (version " +
+                         std::to_string(fileVersion.value_or(0)) +
+                         ") and cannot be brought up to this one's: it may not be written");
+        return false;
+    }
+    // Under the write lock the version is read again: another program may have upgraded the
+    // file in between. Every step and the new version go in one transaction, so the file is
+    // either as it was or wholly of the new layout.
+    std::string failure;
+    int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        const std::int64_t from = pragmaValue(db_.get(), "user_version").value_or(1);
+        for (const LayoutStep& step : layout_.steps) {
+            if (rc == SQLITE_OK && step.from >= from) {
+                rc = sqlite3_exec(db_.get(), step.sql, nullptr, nullptr, nullptr);
+            }
+        }
+        if (rc == SQLITE_OK) {
+            const std::string version =
+                "PRAGMA user_version = " + std::to_string(layout_.version());
+            rc = sqlite3_exec(db_.get(), version.c_str(), nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            failure = plainWords(db_.get(), rc);
+            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } else {
+        failure = plainWords(db_.get(), rc);
+    }
+    if (rc != SQLITE_OK) {
+        markUnusable(statusOf(rc), "has the layout of an older lreset (version " +
+                                       std::to_string(fileVersion.value_or(0)) +
+                                       ") and could not be brought up to this one's: " + failure);
+        return false;
+    }
+    return true;
 }
 
 RegStatus SqliteHiveConnection::verify() {
@@ -355,7 +408,7 @@ RegStatus SqliteHiveConnection::verify() {
             return RegStatus::kSuccess;
         }
         query(Sql::kBegin).run();
-        refusal = hivefile::contentRefusal(db_.get(), real_, hivefile::Check::kWhole);
+        refusal = hivefile::contentRefusal(db_.get(), real_, hivefile::Check::kWhole, layout_);
         verified_ = stamp();
         query(Sql::kCommit).run();
     } catch (const SqlFailure& failure) {

@@ -14,34 +14,6 @@ namespace {
 
 using Sql = SqliteStatements::Sql;
 
-// What makes a new hive, in the format of sqlite3_mprintf: it takes the application id, the
-// layout version and the rights a new key grants, in that order. It is one transaction, with a
-// rollback journal synced at each step: the switch to a write-ahead log comes after it.
-constexpr const char* kSchema = R"sql(
-PRAGMA synchronous = FULL;
-BEGIN;
-PRAGMA application_id = %d;
-PRAGMA user_version = %d;
-CREATE TABLE keys (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  parent INTEGER REFERENCES keys(id),
-  name TEXT NOT NULL,
-  fold TEXT NOT NULL,
-  rights INTEGER NOT NULL DEFAULT %u,
-  subkeys INTEGER NOT NULL DEFAULT 0);
-CREATE UNIQUE INDEX keys_by_parent ON keys(parent, fold);
-CREATE TABLE key_values (
-  key INTEGER NOT NULL REFERENCES keys(id),
-  fold TEXT NOT NULL,
-  seq INTEGER NOT NULL,
-  name TEXT NOT NULL,
-  type INTEGER NOT NULL,
-  data BLOB NOT NULL,
-  PRIMARY KEY (key, fold)) WITHOUT ROWID;
-INSERT INTO keys(id, parent, name, fold) VALUES (1, NULL, '', '');
-COMMIT;
-)sql";
-
 // The text of each statement, in the order of Sql.
 constexpr std::array<const char*, static_cast<std::size_t>(Sql::kCount)> kStatements = {
     "BEGIN",
@@ -76,10 +48,22 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::kCount)> kStatem
     "DELETE FROM key_values WHERE key = ?1 AND fold = ?2",
 };
 
-// The SQL that makes a new hive.
-std::string schemaSql() {
+// One text for each of Sql's statements: a statement added to Sql without its text would be
+// prepared from nothing.
+constexpr bool everyStatementWritten() {
+    for (const char* text : kStatements) {
+        if (text == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(everyStatementWritten(), "every statement of Sql has its text in kStatements");
+
+// The SQL that makes a new hive of `layout`.
+std::string schemaSql(const HiveLayout& layout) {
     const std::unique_ptr<char, void (*)(void*)> sql(
-        sqlite3_mprintf(kSchema, kHiveApplicationId, kHiveSchemaVersion, kKeyAllAccess),
+        sqlite3_mprintf(layout.schema, kHiveApplicationId, layout.version(), kKeyAllAccess),
         &sqlite3_free);
     if (!sql) {
         throw std::bad_alloc();
@@ -191,8 +175,8 @@ std::optional<std::int64_t> pragmaValue(sqlite3* db, const char* name) {
     return sqlite3_column_int64(pragma.get(), 0);
 }
 
-int writeSchema(sqlite3* db) {
-    const int rc = sqlite3_exec(db, schemaSql().c_str(), nullptr, nullptr, nullptr);
+int writeSchema(sqlite3* db, const HiveLayout& layout) {
+    const int rc = sqlite3_exec(db, schemaSql(layout).c_str(), nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? switchToWal(db) : rc;
 }
 

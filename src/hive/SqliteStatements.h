@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// SqliteStatements: the SQL of a settings hive, its schema and every statement a call runs, all
-// prepared at once on a connection; with the plumbing around SQLite that the hive's files share.
+// SqliteStatements: every statement a hive's call runs, written against the newest layout
+// (HiveLayout.h), all prepared at once on a connection; with the plumbing around SQLite that the
+// hive's files share.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Hive.h"
+#include "HiveLayout.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -49,14 +51,10 @@ std::string plainWords(sqlite3* db, int code);
 // The integer a pragma such as user_version reads; nothing when it cannot be read.
 std::optional<std::int64_t> pragmaValue(sqlite3* db, const char* name);
 
-// Identifies our files among SQLite databases ("LyRg"), and the layout they hold: the header's
-// application_id and user_version.
-inline constexpr std::int32_t kHiveApplicationId = 0x4C795267;
-inline constexpr std::int32_t kHiveSchemaVersion = 1;
-
-// Makes a new hive's tables in `db`, an empty database, then switches it to a write-ahead log:
-// SQLITE_OK, or SQLite's failure (SQLITE_FULL when SQLite stayed in its old journal mode).
-int writeSchema(sqlite3* db);
+// Makes a new hive's tables in `db`, an empty database, as `layout` says, then switches it to a
+// write-ahead log: SQLITE_OK, or SQLite's failure (SQLITE_FULL when SQLite stayed in its old
+// journal mode).
+int writeSchema(sqlite3* db, const HiveLayout& layout);
 
 class SqliteStatements {
   public:

@@ -318,12 +318,12 @@ TEST(HiveModesTest, ANewHiveAndItsFoldersArePrivateWhateverTheUmask) {
 TEST(FirstUseTest, ANewHiveIsLinkedIntoPlaceAndNeverOverAFileAlreadyThere) {
     testing::TempFolder folder;
     const fs::path file = folder / "hkcu.sqlite";
-    const auto made = hivefile::create(file);
+    const auto made = hivefile::create(file, HiveLayout::current());
     ASSERT_FALSE(made) << made->reason;
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"hkcu.sqlite"});
     const hivefile::FileIdentity first = hivefile::identityAt(file);
 
-    const auto late = hivefile::create(file);
+    const auto late = hivefile::create(file, HiveLayout::current());
     EXPECT_FALSE(late) << late->reason;
     EXPECT_EQ(hivefile::identityAt(file), first) << "the hive already there was replaced";
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"hkcu.sqlite"});

@@ -156,8 +156,8 @@ const BadStore kBadStores[] = {
     {"DamagedWithALogNotYetFolded",
      [](const fs::path&, const fs::path& file) {
          makeHive(file);
-         execSqlLeavingLog(file,
-                           "PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion));
+         execSqlLeavingLog(
+             file, "PRAGMA user_version = " + std::to_string(HiveLayout::current().version()));
          std::string whole = fileBytes(file);
          std::fill(whole.begin() + 4096, whole.begin() + 4096 + 64, '\xA5');
          writeAll(file, whole);
@@ -168,21 +168,23 @@ const BadStore kBadStores[] = {
      }},
     {"OurMarksOnAnotherLayout",
      [](const fs::path&, const fs::path& file) {
-         execSql(file, "PRAGMA application_id = " + std::to_string(SqliteHive::kApplicationId) +
-                           "; PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion) +
-                           "; CREATE TABLE keys(id INTEGER PRIMARY KEY, name TEXT);"
-                           " CREATE TABLE key_values(key INTEGER, name TEXT);");
+         execSql(file,
+                 "PRAGMA application_id = " + std::to_string(SqliteHive::kApplicationId) +
+                     "; PRAGMA user_version = " + std::to_string(HiveLayout::current().version()) +
+                     "; CREATE TABLE keys(id INTEGER PRIMARY KEY, name TEXT);"
+                     " CREATE TABLE key_values(key INTEGER, name TEXT);");
      }},
     {"NewerHive",
      [](const fs::path&, const fs::path& file) {
          makeHive(file);
-         execSql(file, "PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion + 1));
+         execSql(file,
+                 "PRAGMA user_version = " + std::to_string(HiveLayout::current().version() + 1));
      }},
     {"NewerHiveWhoseLayoutIsStillInItsLog",
      [](const fs::path&, const fs::path& file) {
          makeHive(file);
          execSqlLeavingLog(
-             file, "PRAGMA user_version = " + std::to_string(SqliteHive::kSchemaVersion + 1) +
+             file, "PRAGMA user_version = " + std::to_string(HiveLayout::current().version() + 1) +
                        "; ALTER TABLE keys ADD COLUMN added_later TEXT;");
      }},
     {"ReadOnlyFile",
