@@ -12,6 +12,8 @@
 // hold backslashes; the empty value name is the key's default value.
 //
 // A Hive is used from one thread at a time. Another process may use the same hive at once.
+// Destroying a Hive closes every handle still open on it; none may be used afterwards, with it
+// or with another Hive.
 //
 // A batch (beginBatch … endBatch) groups many calls into one change: the hive holds either all
 // of them or none, even when the process is killed half-way. Inside a batch each call is still
@@ -172,10 +174,13 @@ class Hive {
     virtual RegStatus queryInfoKey(HiveKey key, HiveKeyInfo* info) = 0;
 
     // The stored names of all of the key's subkeys, in enumKey's order: what enumKey gives for
-    // each index in turn, in one read. Needs kKeyEnumerateSubKeys.
+    // each index in turn. Needs kKeyEnumerateSubKeys. The SQLite hive reads them in one read, as
+    // one snapshot; the registry has no such read, and this default asks enumKey for each in
+    // turn, so a change another program makes meanwhile may show half-way.
     virtual RegStatus listSubkeys(HiveKey key, std::vector<std::string>* names);
 
-    // All of the key's values, in enumValue's order, in one read. Needs kKeyQueryValue.
+    // All of the key's values, in enumValue's order, read as listSubkeys reads the subkeys.
+    // Needs kKeyQueryValue.
     virtual RegStatus listValues(HiveKey key, std::vector<HiveValue>* values);
 
     // The stored name of the subkey at `index`, in case-blind sorted order. Needs
@@ -227,7 +232,8 @@ class Hive {
 
     // Ends the innermost batch: with `commit` its calls take effect together (and a failure to
     // commit undoes them all); without it, they are undone. Handles opened on keys that the
-    // undone calls created then fail with kKeyDeleted. kNotSupported where beginBatch is.
+    // undone calls created then fail with kKeyDeleted. kInvalidParameter when no batch is open;
+    // kNotSupported where the hive has no batches, whatever the state.
     virtual RegStatus endBatch(bool commit) = 0;
 
     // Marks the calls until endOperation() as one operation (a reset, say): another program

@@ -83,6 +83,12 @@ std::string storedValueName(HKEY key, const std::wstring& wanted, std::string_vi
 
 }  // namespace
 
+Win32Hive::~Win32Hive() {
+    for (const HiveKey key : open_) {
+        RegCloseKey(toHkey(key));
+    }
+}
+
 RegStatus Win32Hive::openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                              HiveKey* result) {
     std::wstring path;
@@ -93,6 +99,7 @@ RegStatus Win32Hive::openKey(HiveKey parent, std::string_view subKey, RegAccess 
     const LSTATUS rc = RegOpenKeyExW(toHkey(parent), path.c_str(), 0, access, &opened);
     if (rc == ERROR_SUCCESS) {
         *result = fromHkey(opened);
+        open_.insert(*result);
     }
     return status(rc);
 }
@@ -110,6 +117,7 @@ RegStatus Win32Hive::createKey(HiveKey parent, std::string_view subKey, RegAcces
                         nullptr, &opened, &disposition);
     if (rc == ERROR_SUCCESS) {
         *result = fromHkey(opened);
+        open_.insert(*result);
         if (created) {
             *created = disposition == REG_CREATED_NEW_KEY;
         }
@@ -118,6 +126,7 @@ RegStatus Win32Hive::createKey(HiveKey parent, std::string_view subKey, RegAcces
 }
 
 RegStatus Win32Hive::closeKey(HiveKey key) {
+    open_.erase(key);
     return status(RegCloseKey(toHkey(key)));
 }
 

@@ -5,12 +5,20 @@
 // there under Wine, so callers go call by call, as regedit does. Built only for Windows.
 #pragma once
 
+#include <unordered_set>
+
 #include "Hive.h"
 
 namespace lreset {
 
 class Win32Hive final : public Hive {
   public:
+    Win32Hive() = default;
+    // Closes the registry handles still open through this object.
+    ~Win32Hive() override;
+    Win32Hive(const Win32Hive&) = delete;
+    Win32Hive& operator=(const Win32Hive&) = delete;
+
     RegStatus openKey(HiveKey parent, std::string_view subKey, RegAccess access,
                       HiveKey* result) override;
     RegStatus createKey(HiveKey parent, std::string_view subKey, RegAccess access, HiveKey* result,
@@ -32,6 +40,11 @@ class Win32Hive final : public Hive {
     RegStatus storedKeyName(HiveKey parent, std::string_view name, std::string* stored) override;
     bool readOnly() const override { return false; }
     std::string unusableReason() const override { return {}; }
+
+  private:
+    // The handles this object opened and has not closed. A registry handle belongs to the
+    // process, not to this object: without closing them here they would outlive it.
+    std::unordered_set<HiveKey> open_;
 };
 
 }  // namespace lreset

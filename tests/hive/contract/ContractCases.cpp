@@ -429,6 +429,51 @@ TEST_F(ContractTest, ValueNamesMayHoldBackslashes) {
     EXPECT_TRUE(probe_->subkeys(at("V")).empty());
 }
 
+// Batches and the hive's life
+
+// Where the hive has batches, a committed one keeps its calls, an undone one drops them, a read
+// batch refuses writes, and ending a batch that is not open is a caller's mistake. Where it has
+// none, every batch call says so, whatever the state.
+TEST_F(ContractTest, BatchesAreAllOrNothingWhereTheHiveHasThem) {
+    if (hive_->beginBatch() == RegStatus::kNotSupported) {
+        EXPECT_EQ(hive_->beginReadBatch(), RegStatus::kNotSupported);
+        EXPECT_EQ(hive_->endBatch(true), RegStatus::kNotSupported);
+        EXPECT_EQ(hive_->endBatch(false), RegStatus::kNotSupported);
+        return;
+    }
+    create("Kept");
+    ASSERT_EQ(hive_->endBatch(true), RegStatus::kSuccess);
+    EXPECT_EQ(hive_->endBatch(true), RegStatus::kInvalidParameter);
+
+    ASSERT_EQ(hive_->beginBatch(), RegStatus::kSuccess);
+    HiveKey dropped = create("Dropped");
+    ASSERT_EQ(hive_->endBatch(false), RegStatus::kSuccess);
+    EXPECT_EQ(tryOpen("Dropped"), RegStatus::kNotFound);
+    EXPECT_EQ(hive_->closeKey(dropped), RegStatus::kSuccess);
+    handles_.erase(std::find(handles_.begin(), handles_.end(), dropped));
+    EXPECT_EQ(tryOpen("Kept"), RegStatus::kSuccess);
+
+    ASSERT_EQ(hive_->beginReadBatch(), RegStatus::kSuccess);
+    HiveKey key = 0;
+    EXPECT_EQ(hive_->createKey(base_, "DuringARead", kKeyAllAccess, &key, nullptr),
+              RegStatus::kAccessDenied);
+    ASSERT_EQ(hive_->endBatch(true), RegStatus::kSuccess);
+    EXPECT_EQ(tryOpen("DuringARead"), RegStatus::kNotFound);
+}
+
+// Destroying a hive closes the handles still open on it: none lives on in the process.
+TEST_F(ContractTest, HandlesGoWithTheirHive) {
+    HiveKey left = 0;
+    {
+        auto other = makeContractHive();
+        // The scratch key: the registry's own, or made in the other hive's file.
+        ASSERT_EQ(other->hive().createKey(kHkeyCurrentUser, scratch_, kKeyRead, &left, nullptr),
+                  RegStatus::kSuccess);
+    }
+    auto later = makeContractHive();
+    EXPECT_EQ(later->hive().closeKey(left), RegStatus::kInvalidHandle);
+}
+
 // Limits
 
 TEST_F(ContractTest, NamesBeyondTheLimitsAreRefusedNotTruncated) {
