@@ -3,6 +3,8 @@
 # (shown in the file's Properties, Task Manager and Apps and features), its manifest (the
 # Windows versions it knows, no elevation, how it is scaled) and, when named, its icon. The
 # version is the project's and the copyright line is LICENSE's, so neither is written twice.
+# Windows shows FileDescription as the program's name (Task Manager, "Open with"): it is the
+# program's name, and DESCRIPTION, what it does, goes to Comments.
 #
 # lreset_windows_program_resources(TARGET DESCRIPTION text [ICON file.ico])
 function(lreset_windows_program_resources target)

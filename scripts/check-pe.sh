@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Windows programs as the loader meets them, read without running them (the build machine
 # cannot run 32-bit code): each is a PE image of the architecture (PE32 for i686, PE32+ for
-# x86_64), of the subsystem it was built for (gui: a window, console: a console program), and
-# it imports only DLLs that come with Windows. A DLL of the compiler (libstdc++-6.dll,
-# libgcc_s_dw2-1.dll, libwinpthread-1.dll) would mean the static link failed and the program
-# would not start on its own. Prints each program's format, subsystem and DLLs; fails for every
+# x86_64), of the subsystem it was built for (gui: a window, console: a console program), it
+# declares Windows 7 (6.1) as its oldest Windows, and it imports only DLLs that come with
+# Windows. A DLL of the compiler (libstdc++-6.dll, libgcc_s_dw2-1.dll, libwinpthread-1.dll)
+# would mean the static link failed and the program would not start on its own. Prints each program's format, subsystem and DLLs; fails for every
 # program that differs, or that objdump cannot read.
 # Usage: check-pe.sh i686|x86_64 gui|console EXE...
 set -euo pipefail
@@ -51,6 +51,12 @@ for exe in "$@"; do
         <<<"$dump")
     [[ $found_subsystem == "$subsystem" ]] ||
         problems+=("subsystem [$found_subsystem], not $subsystem")
+    # Windows 7 as the oldest Windows, in both places the loader reads.
+    for field in OSystemVersion SubsystemVersion; do
+        found=$(awk -v major="Major$field" -v minor="Minor$field" \
+            '$1 == major { m = $2 } $1 == minor { n = $2 } END { print m "." n }' <<<"$dump")
+        [[ $found == 6.1 ]] || problems+=("$field [$found], not 6.1 (Windows 7)")
+    done
     dlls=$(awk '$1 == "DLL" && $2 == "Name:" { print toupper($3) }' <<<"$dump")
     [[ -n $dlls ]] || problems+=("imports no DLL at all (no import table read)")
     for dll in $dlls; do

@@ -94,13 +94,15 @@ def check(exe, version, copyright_line, fail):
             "ProductName": "lreset",
             "OriginalFilename": name,
             "InternalName": exe.stem,
+            # Task Manager and "Open with" show this as the program's name.
+            "FileDescription": exe.stem,
             "LegalCopyright": copyright_line,
         }
         for key, text in wanted.items():
             if strings.get(key) != text:
                 fail("%s: %s is %r, not %r" % (name, key, strings.get(key), text))
-        if not strings.get("FileDescription"):
-            fail("%s has no FileDescription" % name)
+        if not strings.get("Comments"):
+            fail("%s has no Comments (what the program does)" % name)
 
     data = resource(exe, RT_MANIFEST, 1)
     if data is None:
