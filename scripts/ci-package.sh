@@ -22,6 +22,7 @@ build=${1:?usage: scripts/ci-package.sh BUILD_DIR}
 cd "$(dirname "$0")/.."
 source scripts/stop-process.sh
 source scripts/virtual-display.sh
+source scripts/install-missing.sh
 ./scripts/deps.sh
 ./scripts/deps-package.sh
 build=$(realpath -m "$build")
@@ -102,7 +103,7 @@ cleanup() {
     done
     if ((${#installed[@]})); then
         echo "== purging ${installed[*]} =="
-        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y -qq "${installed[@]}" ||
+        apt_get purge -y -qq "${installed[@]}" ||
             stopped=1
     fi
     ((status != 0 || stopped == 0)) || status=1
@@ -111,10 +112,10 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== apt-get install: lyrano-reg alone, then the others =="
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "$tool"
+apt_get install -y -qq "$tool"
 lyrano-reg --version
 others=("${debs[@]:1}")
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${others[@]}"
+apt_get install -y -qq "${others[@]}"
 dpkg-query -W "${packages[@]}"
 
 echo "== desktop entry, AppStream entry, manuals, as installed =="
