@@ -9,7 +9,9 @@
 # here, so the i686 tests are built and checked, not run. Then packs both programs with a short
 # README and the licences, one ZIP per architecture (cpack -G ZIP), and makes an MSI per
 # architecture, into BUILD_DIR; the x86_64 one is installed, upgraded and removed in the same
-# prefix. Makes the gauge's developer ZIP per architecture and builds its example from it.
+# prefix. Makes the gauge's developer ZIP per architecture and builds its example from it. The
+# programs and the MSIs are signed (scripts/windows-sign.sh; a throwaway certificate when none
+# is given) and every signature is verified.
 # Fails when a program is not what Windows expects, the prefix or the display cannot be
 # set up, a test fails, no test ran, a benchmark probe fails, a package lacks a file, or the MSI
 # misbehaves.
@@ -24,6 +26,34 @@ arches=(x86_64 i686)
 declare -A bits=([x86_64]=64 [i686]=32)
 
 ./scripts/deps-windows.sh
+
+# Signing: with the certificate given (LRESET_SIGN_PKCS12, see scripts/windows-sign.sh), or else
+# a throwaway self-signed one made here, so that the signing step runs and is verified on every
+# build and cannot rot unnoticed. Signatures are verified against LRESET_SIGN_CA (the
+# certificate authority's PEM) when given, against the throwaway certificate otherwise.
+if [[ -z ${LRESET_SIGN_PKCS12:-} ]]; then
+    signing="$build/signing"
+    rm -rf "$signing"
+    mkdir -p "$signing"
+    openssl req -x509 -newkey rsa:3072 -nodes -days 7 -subj "/CN=lreset throwaway test signer" \
+        -addext "extendedKeyUsage=codeSigning" -keyout "$signing/key.pem" \
+        -out "$signing/cert.pem" 2>"$signing/openssl.log"
+    openssl pkcs12 -export -inkey "$signing/key.pem" -in "$signing/cert.pem" \
+        -passout pass:throwaway -out "$signing/throwaway.p12" 2>>"$signing/openssl.log"
+    export LRESET_SIGN_PKCS12="$signing/throwaway.p12" LRESET_SIGN_PASSWORD=throwaway
+    export LRESET_SIGN_CA="$signing/cert.pem"
+    echo "(signing with a throwaway self-signed certificate: no LRESET_SIGN_PKCS12 given)"
+fi
+# verify_signatures FILE...: each carries a signature that verifies.
+verify_signatures() {
+    local file said ca=()
+    [[ -z ${LRESET_SIGN_CA:-} ]] || ca=(-CAfile "$LRESET_SIGN_CA")
+    for file in "$@"; do
+        said=$(osslsigncode verify "${ca[@]}" -in "$file" 2>&1) ||
+            { echo "FAILED: the signature of $file does not verify: $said" >&2; return 1; }
+        echo "signature verified: $file"
+    done
+}
 for arch in "${arches[@]}"; do
     echo "== the $arch build =="
     cmake -S . -B "$build/$arch" -G Ninja \
@@ -154,6 +184,7 @@ for arch in "${arches[@]}"; do
     (cd "$unpacked" && cmake -E tar xf "$package")
     ./scripts/check-pe.sh "$arch" gui "$unpacked"/*/bin/lreset.exe
     ./scripts/check-pe.sh "$arch" console "$unpacked"/*/bin/lyrano-reg.exe
+    verify_signatures "$unpacked"/*/bin/lreset.exe "$unpacked"/*/bin/lyrano-reg.exe
 
     # The README a Windows user opens first: Windows line ends, where the programs are, which
     # ZIP is for which Windows, and a backup that regedit and reg import read back.
@@ -189,4 +220,5 @@ files=$(msiinfo export "$msi32" File)
 for wanted in lreset.exe lyrano-reg.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     grep -q -- "$wanted" <<<"$files" || { echo "$msi32 lacks $wanted" >&2; exit 1; }
 done
+verify_signatures "$build"/lreset-*-x64.msi "$msi32"
 ls -l "$build"/lreset-*.msi "$build"/lreset-*.zip

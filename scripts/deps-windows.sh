@@ -17,6 +17,6 @@ packages=(
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
     wine wine64 libgtest-dev libcli11-dev cmake ninja-build xvfb openbox
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 xdotool
-    wixl msitools icoutils python3
+    wixl msitools icoutils python3 osslsigncode openssl
 )
 install_missing "${packages[@]}"

@@ -3,6 +3,7 @@
 # Makes lreset's Windows Installer package from a Windows build: what the build installs (both
 # programs, stripped, and the licence texts) packed with packaging/windows/lreset.wxs by wixl,
 # then the PATH entry that wixl cannot express added to the package's tables with msibuild.
+# The programs and the package are signed (scripts/windows-sign.sh) when a certificate is given.
 #   scripts/windows-msi.sh BUILD_DIR x86|x64 [VERSION]
 # VERSION (up to three numbers, the package's ProductVersion padded with zeros) defaults to the
 # project's. Prints the package's path, BUILD_DIR/lreset-<version>-<x86|x64>.msi, on its last
@@ -32,6 +33,8 @@ while [[ $version =~ ^[0-9]+(\.[0-9]+)?$ ]]; do version+=.0; done
 stage="$build/msi-$arch-$version"
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" --strip >/dev/null
+# Signed after the strip, which would break a signature, and before wixl packs them.
+./scripts/windows-sign.sh "$stage"/bin/*.exe >&2
 cp resources/lreset.ico "$stage/"
 msi="$build/lreset-$name_version-$arch.msi"
 rm -f "$msi"
@@ -56,5 +59,6 @@ for action in RemoveEnvironmentStrings:3300 WriteEnvironmentStrings:5200; do
     msibuild "$msi" -q 'INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`)
         VALUES ('"'${action%:*}', ${action#*:}"')'
 done
+./scripts/windows-sign.sh "$msi" >&2
 rm -rf "$stage"
 echo "$msi"
