@@ -206,7 +206,7 @@ echo "== the gauge example under Wine: a dialog template with the gauge, a track
 
 echo "== the MSIs; the x86_64 one installed, upgraded and removed under Wine =="
 rm -f "$build"/lreset-*-x64.msi "$build"/lreset-*-x86.msi
-./packaging/windows/check-msi.sh "$win64" x64
+./packaging/windows/check-msi.sh "$win64" x64 "$build/i686" x86
 said=$(./scripts/windows-msi.sh "$build/i686" x86)
 for msi in "$win64"/lreset-*-x64.msi "${said##*$'\n'}"; do
     [[ -s $msi ]] || { echo "no MSI at $msi" >&2; exit 1; }
