@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // lyrano-reg's command line as data: the program's options and, for every command, its
 // operands, options, help line and handler. The parser, the dispatch and --help are made from
-// this table alone, and tests hold the manual page and the bash completion to it, so a command
-// or an option is added here and nowhere else in the code. Nothing here knows the parser.
+// this table alone, so a command or an option is added here once (its handler aside); tests
+// then hold the manual page and the bash completion to it. Nothing here knows the parser.
 #pragma once
 
 #include <string>
