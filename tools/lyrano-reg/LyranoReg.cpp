@@ -3,10 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <array>
 #include <optional>
 
+#include "CommandTable.h"
 #include "Exception.h"
 #include "FailureText.h"
 #include "ShownText.h"
@@ -16,10 +15,6 @@
 namespace lreset {
 
 namespace {
-
-// Every command run() defines.
-constexpr std::array<std::string_view, 9> kCommands = {
-    "export", "import", "query", "set", "delete", "restrict", "grant", "check", "reset"};
 
 // The word where the command should stand, if any: the first that is neither an option nor
 // the file after --hive.
@@ -47,7 +42,7 @@ std::string parserMessage(const CLI::Error& e, const std::vector<std::string>& a
     if (!command) {
         return "no command given (see lyrano-reg --help)";
     }
-    if (std::find(kCommands.begin(), kCommands.end(), *command) == kCommands.end()) {
+    if (commandTable().find(*command) == nullptr) {
         return "unknown command " + shownText(*command) + " (see lyrano-reg --help)";
     }
     return shownText(what, 150) + " (see lyrano-reg --help)";
@@ -69,83 +64,67 @@ std::vector<std::string> withHelpWords(std::vector<std::string> args) {
     return args;
 }
 
-int run(const std::vector<std::string>& givenArgs, ToolStreams& io) {
-    const std::vector<std::string> args = withHelpWords(givenArgs);
-    const ToolHelp& help = toolHelp();
-    ToolRequest request;
-    CLI::App app("Reads and changes the settings hive that lreset and Lyrano use.", "lyrano-reg");
+// Makes `app` the parser of `table`'s command line, putting the words it takes in `request`.
+void setUpParser(CLI::App& app, const CommandTable& table, ToolRequest& request) {
     app.get_formatter()->column_width(24);
-    app.set_version_flag("--version", lyranoRegVersion(), "Print the version and exit");
-    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag(std::string(table.version.names), lyranoRegVersion(),
+                         std::string(table.version.help));
+    app.set_help_flag(std::string(table.help.names), std::string(table.help.help));
     app.require_subcommand(1);
     app.fallthrough();
     // Otherwise, on Windows, a file name such as /tmp/x.reg would be taken for an option.
     app.allow_windows_style_options(false);
-    CLI::Option* hiveOption =
-        app.add_option("--hive", request.hiveFile, "Use the hive in FILE, not the user's")
-            ->type_name("FILE");
-    if (!help.hiveOption) {
+    CLI::Option* hive = app.add_option(std::string(table.hive.names), request.hiveFile,
+                                       std::string(table.hive.help))
+                            ->type_name(std::string(table.hive.valueName));
+    if (!table.hiveOffered) {
         // Still taken, to be refused in words: only the help does not offer it.
-        hiveOption->group("");
+        hive->group("");
     }
-    CLI::App* exportCmd =
-        app.add_subcommand("export", "Write KEY and all below it (default: all) as .reg text");
-    CLI::Option* exportKey =
-        exportCmd->add_option("KEY", request.key, "The key to export")->type_name("");
-    CLI::Option* exportFile =
-        exportCmd->add_option("FILE", request.secondOperand, "The file to write")->type_name("");
-    CLI::Option* utf16 =
-        exportCmd->add_flag("--utf16", request.utf16, "UTF-16 LE, CR LF, even to a pipe");
-    CLI::Option* utf8 = exportCmd->add_flag("--utf8", request.utf8, "UTF-8, LF, even to a file");
-    utf16->excludes(utf8);
-    exportCmd->footer(std::string(help.exportFooter));
+    for (const Command& command : table.commands) {
+        CLI::App* parser = app.add_subcommand(std::string(command.name), std::string(command.help));
+        for (const CommandOperand& operand : command.operands) {
+            CLI::Option* option =
+                parser
+                    ->add_option(std::string(operand.name), request.*operand.value,
+                                 std::string(operand.help))
+                    ->type_name("");
+            if (operand.required) {
+                option->required();
+            }
+        }
+        for (const CommandOption& flag : command.options) {
+            parser->add_flag(std::string(flag.names), request.*flag.flag, std::string(flag.help));
+        }
+        for (const CommandOption& flag : command.options) {
+            if (!flag.excludes.empty()) {
+                parser->get_option(std::string(flag.names))
+                    ->excludes(parser->get_option(std::string(flag.excludes)));
+            }
+        }
+        parser->footer(std::string(command.footer));
+    }
+    // Set last, since every command added after it would take the same footer.
+    app.footer(std::string(table.footer));
+}
 
-    CLI::App* importCmd =
-        app.add_subcommand("import", "Apply .reg text from FILE, or standard input for -");
-    importCmd->add_option("FILE", request.secondOperand, "The .reg file, or -")
-        ->type_name("")
-        ->required();
-    importCmd->add_flag("--skip-malformed", request.skipMalformed,
-                        "Apply what Windows applies, skipping the lines it skips");
-    importCmd->footer(std::string(help.importFooter));
+// Runs the command that `app` has parsed, telling it how many operands it was given.
+int dispatch(const CLI::App& app, const CommandTable& table, ToolRequest& request,
+             ToolStreams& io) {
+    const CLI::App* parsed = app.get_subcommands().front();
+    const Command& command = *table.find(parsed->get_name());
+    for (const CommandOperand& operand : command.operands) {
+        request.operands += parsed->get_option(std::string(operand.name))->count();
+    }
+    return command.run(request, io);
+}
 
-    CLI::App* queryCmd =
-        app.add_subcommand("query", "Print KEY's values, or its value NAME, as .reg lines");
-    queryCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
-    CLI::Option* queryName =
-        queryCmd->add_option("NAME", request.secondOperand, "The value")->type_name("");
-
-    CLI::App* setCmd = app.add_subcommand("set", "Set KEY's value NAME to DATA");
-    setCmd->add_option("KEY", request.key, "The key, created when missing")
-        ->type_name("")
-        ->required();
-    setCmd->add_option("NAME", request.secondOperand, "The value, @ for the default one")
-        ->type_name("")
-        ->required();
-    setCmd->add_option("DATA", request.data, std::string(help.dataHelp))->type_name("")->required();
-
-    CLI::App* deleteCmd =
-        app.add_subcommand("delete", "Remove KEY's value NAME, or KEY with all below it");
-    deleteCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
-    CLI::Option* deleteName =
-        deleteCmd->add_option("NAME", request.secondOperand, "The value")->type_name("");
-    deleteCmd->add_flag("-y,--yes", request.yes, "Remove a key without asking");
-
-    CLI::App* restrictCmd = app.add_subcommand("restrict", "Make KEY grant read rights only");
-    restrictCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
-    CLI::App* grantCmd = app.add_subcommand("grant", "Give KEY all rights again");
-    grantCmd->add_option("KEY", request.key, "The key")->type_name("")->required();
-
-    CLI::App* checkCmd = app.add_subcommand("check", "Run lreset's presence check");
-    checkCmd->add_flag("--full", request.full, "Read every page of the hive for damage first");
-    checkCmd->footer(std::string(help.checkFooter));
-    CLI::App* resetCmd = app.add_subcommand("reset", "Run lreset's reset, printing its log");
-    resetCmd->add_flag("-y,--yes", request.yes, "Go on without asking");
-    resetCmd->footer(std::string(help.resetFooter));
-
-    // Set last, since every subcommand added after it would take the same footer.
-    app.footer(std::string(help.mainFooter));
-
+int run(const std::vector<std::string>& givenArgs, ToolStreams& io) {
+    const std::vector<std::string> args = withHelpWords(givenArgs);
+    const CommandTable& table = commandTable();
+    ToolRequest request;
+    CLI::App app(std::string(table.description), std::string(table.program));
+    setUpParser(app, table, request);
     try {
         // CLI11 takes a vector of arguments last first, as it pops them from the back.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -161,38 +140,13 @@ int run(const std::vector<std::string>& givenArgs, ToolStreams& io) {
     } catch (const CLI::ParseError& e) {
         throw CommandFailure{parserMessage(e, args)};
     }
-
-    if (exportCmd->parsed()) {
-        return exportCommand(request, io, exportKey->count() + exportFile->count());
-    }
-    if (importCmd->parsed()) {
-        return importCommand(request, io);
-    }
-    if (queryCmd->parsed()) {
-        return queryCommand(request, io, queryName->count() > 0);
-    }
-    if (setCmd->parsed()) {
-        return setCommand(request);
-    }
-    if (deleteCmd->parsed()) {
-        return deleteCommand(request, io, deleteName->count() > 0);
-    }
-    if (restrictCmd->parsed()) {
-        return rightsCommand(request, kKeyRead);
-    }
-    if (grantCmd->parsed()) {
-        return rightsCommand(request, kKeyAllAccess);
-    }
-    if (checkCmd->parsed()) {
-        return checkCommand(request, io);
-    }
-    return resetCommand(request, io);
+    return dispatch(app, table, request, io);
 }
 
 }  // namespace
 
 std::string lyranoRegVersion() {
-    return std::string("lyrano-reg ") + LYRANO_REG_VERSION;
+    return std::string(commandTable().program) + " " + LYRANO_REG_VERSION;
 }
 
 int runLyranoReg(const std::vector<std::string>& args, ToolStreams& io) {

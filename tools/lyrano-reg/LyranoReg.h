@@ -27,7 +27,7 @@ struct ToolStreams {
     std::function<std::string()> inFailure = {};
 };
 
-// What --version prints, without the line end: "lyrano-reg 1.0".
+// What --version prints, without the line end: "lyrano-reg" and the project's version.
 std::string lyranoRegVersion();
 
 // Runs the command named by `args` (without the program name). Returns the exit status: 0 on

@@ -286,13 +286,13 @@ void flushOutput(std::ostream& out, int status) {
     throw CommandFailure{std::string("cannot write to standard output: ") + std::strerror(error)};
 }
 
-int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t operands) {
+int exportCommand(const ToolRequest& request, ToolStreams& io) {
     std::optional<std::string> keyText;
     std::optional<std::string> fileText;
-    if (operands == 2) {
+    if (request.operands == 2) {
         keyText = request.key;
         fileText = request.secondOperand;
-    } else if (operands == 1) {
+    } else if (request.operands == 1) {
         (looksLikeKey(request.key) ? keyText : fileText) = request.key;
     }
     if (fileText == "-") {
@@ -418,10 +418,11 @@ int importCommand(const ToolRequest& request, ToolStreams& io) {
     return 0;
 }
 
-int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
+int queryCommand(const ToolRequest& request, ToolStreams& io) {
     const std::string path = keyArgument(request.key);
     const std::optional<std::string> name =
-        nameGiven ? std::optional(valueNameArgument(request.secondOperand)) : std::nullopt;
+        request.operands == 2 ? std::optional(valueNameArgument(request.secondOperand))
+                              : std::nullopt;
     const std::unique_ptr<Hive> hive = openHive(request, false);
     // The key and its values are read in one state of the hive: a reset by another program
     // between opening the key and reading it would otherwise leave a deleted key's handle.
@@ -469,7 +470,7 @@ int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
     return 0;
 }
 
-int setCommand(const ToolRequest& request) {
+int setCommand(const ToolRequest& request, ToolStreams& /*io*/) {
     const std::string path = keyArgument(request.key);
     const std::string name = valueNameArgument(request.secondOperand);
     const RegValueDataResult data = parseRegValueData(request.data);
@@ -505,9 +506,9 @@ int setCommand(const ToolRequest& request) {
     return 0;
 }
 
-int deleteCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
+int deleteCommand(const ToolRequest& request, ToolStreams& io) {
     const std::string path = keyArgument(request.key);
-    if (nameGiven) {
+    if (request.operands == 2) {
         const std::string name = valueNameArgument(request.secondOperand);
         const std::unique_ptr<Hive> hive = openHive(request, false);
         refuseIfReadOnly(*hive, request);
@@ -553,6 +554,9 @@ int deleteCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven) {
     return 0;
 }
 
+namespace {
+
+// restrict and grant: KEY then grants `granted`, no more and no less.
 int rightsCommand(const ToolRequest& request, RegAccess granted) {
     const std::string path = keyArgument(request.key);
     if (path.empty()) {
@@ -569,6 +573,16 @@ int rightsCommand(const ToolRequest& request, RegAccess granted) {
                              describe(st)};
     }
     return 0;
+}
+
+}  // namespace
+
+int restrictCommand(const ToolRequest& request, ToolStreams& /*io*/) {
+    return rightsCommand(request, kKeyRead);
+}
+
+int grantCommand(const ToolRequest& request, ToolStreams& /*io*/) {
+    return rightsCommand(request, kKeyAllAccess);
 }
 
 int checkCommand(const ToolRequest& request, ToolStreams& io) {

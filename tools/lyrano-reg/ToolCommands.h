@@ -10,7 +10,6 @@
 #include <ostream>
 #include <string>
 
-#include "Hive.h"
 #include "LyranoReg.h"
 
 namespace lreset {
@@ -21,6 +20,7 @@ struct ToolRequest {
     std::string key;
     std::string secondOperand;  // export: FILE; query, set, delete: NAME; import: FILE or -
     std::string data;           // set: DATA
+    std::size_t operands = 0;   // how many operands the command line gave
     bool yes = false;
     bool utf16 = false;
     bool utf8 = false;
@@ -43,21 +43,18 @@ struct OutputClosed {
 // command quietly with `status` (OutputClosed); any other failure is a CommandFailure.
 void flushOutput(std::ostream& out, int status = 0);
 
-// export [KEY] [FILE], with how many of the two operands were given.
-int exportCommand(const ToolRequest& request, ToolStreams& io, std::size_t operands);
-// import FILE|-
+// Each command, as CommandTable.h lists them: export [KEY] [FILE], import FILE|-,
+// query KEY [NAME], set KEY NAME DATA, delete KEY [NAME], restrict KEY (then granted kKeyRead),
+// grant KEY (kKeyAllAccess), check and reset. One signature for all, so that a table can hold
+// them; a command that does not print leaves `io` alone.
+int exportCommand(const ToolRequest& request, ToolStreams& io);
 int importCommand(const ToolRequest& request, ToolStreams& io);
-// query KEY [NAME]
-int queryCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven);
-// set KEY NAME DATA
-int setCommand(const ToolRequest& request);
-// delete KEY [NAME]
-int deleteCommand(const ToolRequest& request, ToolStreams& io, bool nameGiven);
-// restrict KEY (granted kKeyRead) and grant KEY (kKeyAllAccess)
-int rightsCommand(const ToolRequest& request, RegAccess granted);
-// check
+int queryCommand(const ToolRequest& request, ToolStreams& io);
+int setCommand(const ToolRequest& request, ToolStreams& io);
+int deleteCommand(const ToolRequest& request, ToolStreams& io);
+int restrictCommand(const ToolRequest& request, ToolStreams& io);
+int grantCommand(const ToolRequest& request, ToolStreams& io);
 int checkCommand(const ToolRequest& request, ToolStreams& io);
-// reset [--yes]
 int resetCommand(const ToolRequest& request, ToolStreams& io);
 
 }  // namespace lreset

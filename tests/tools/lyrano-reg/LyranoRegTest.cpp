@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandTable.h"
 #include "ExpectedLog.h"
 #include "InProcessRun.h"
 #include "LyranoReg.h"
@@ -656,16 +657,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 TEST(LyranoRegHelp, EachCommandHasItsOwnHelp) {
-    for (const char* command :
-         {"export", "import", "query", "set", "delete", "restrict", "grant", "check", "reset"}) {
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        ToolStreams io{in, out, err, false};
-        EXPECT_EQ(runLyranoReg({command, "--help"}, io), 0) << command;
-        EXPECT_NE(out.str().find(std::string("Usage: lyrano-reg ") + command), std::string::npos)
-            << out.str();
-        EXPECT_EQ(err.str(), "");
+    for (const Command& table : commandTable().commands) {
+        const std::string command(table.name);
+        const regtest::RunResult help = regtest::runInProcess({command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find("Usage: lyrano-reg " + command), std::string::npos) << help.out;
+        EXPECT_EQ(help.err, "");
     }
 }
 

@@ -37,6 +37,9 @@ expect "--help --yes" lyrano-reg reset -
 expect '\\Software\\Lyrano\\Ldir\\SizePos' lyrano-reg --hive "$hive" query '\\Software\\Lyrano\\Ldir\\S'
 expect "'\\Software\\Lyrano\\Lyro'" lyrano-reg --hive "$hive" grant "'\\Software\\Lyrano\\Ly"
 expect "pTop pLeft pWidth pHeight" lyrano-reg --hive "$hive" delete '\\Software\\Lyrano\\Lyro' p
+# A KEY typed whole in quotes, as the manual's examples write it, names the same key.
+expect "pTop pLeft pWidth pHeight" lyrano-reg --hive "$hive" query "'\\Software\\Lyrano\\Lyro'" p
+expect "pTop" lyrano-reg --hive "$hive" set '"\Software\Lyrano\Lyro"' pT
 expect "" lyrano-reg --hive "$hive" check ""
 
 if ! registered=$(complete -p lyrano-reg) ||
