@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The lines lreset shows the user, each written once: what the presence check and the reset
-// write into the log, the reset's warning, and what About lists. Both windows and lyrano-reg
-// show them from here, so that they cannot drift apart.
+// The lines lreset shows the user, each written once: the main window's caption, what the
+// presence check and the reset write into the log, the reset's warning, and what About lists.
+// Both windows and lyrano-reg show them from here, so that they cannot drift apart.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 namespace lreset {
+
+// The title bar of the main window.
+inline constexpr std::string_view kMainWindowCaption = "Reinit Lyrano";
 
 // The presence check's line: the main key opened with all rights, or not.
 inline constexpr std::string_view kDatabaseFound = "Database found";

@@ -18,6 +18,7 @@
 #include "Exception.h"
 #include "FontSubstitution.h"
 #include "FrameMargins.h"
+#include "LresetForm.h"
 #include "MemoLog.h"
 #include "PresenceCheck.h"
 #include "ProductTexts.h"
@@ -29,8 +30,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-constexpr int kWallpaperIndex = 0;
 
 // A window whose artwork cannot be read is not shown at all: its construction fails.
 QImage pictureOrRaise(const QString& path) {
@@ -84,7 +83,7 @@ TForm1::TForm1(lreset::Hive& hive, lreset::Prompt* prompt, QWidget* parent)
     CoolImages1->setObjectName(QStringLiteral("CoolImages1"));
     CoolImages1->add(pictureOrRaise(QStringLiteral(":/wallpaper.jpg")));
     CoolPanel1->setCoolImages(CoolImages1);
-    CoolPanel1->setIdWallpaper(kWallpaperIndex);
+    CoolPanel1->setIdWallpaper(lreset::kLresetForm.CoolPanel1.idWallpaper);
 
     log_ = std::make_unique<lreset::MemoLog>(*Cool);
     reinitSwitch_ = std::make_unique<lreset::WidgetSwitch>(*Reinit);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// TForm1: lreset's main window. Its layout and artwork come from Lreset.ui; this class wires
+// TForm1: lreset's main window. Its layout and artwork come from Lreset.ui, which a test holds
+// to the form data (kLresetForm) that the Windows window is built from; this class wires
 // the window's paint and the three buttons to the settings operations:
 //   - every paint of the window while the message log is empty runs the presence check;
 //   - REINIT runs the reset procedure, About appends three lines, EXIT ends the process.

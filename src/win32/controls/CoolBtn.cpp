@@ -20,8 +20,9 @@ int channelStep(int start, int end, int step) {
 
 }  // namespace
 
-TCoolBtn::TCoolBtn(HWND parent, int id, const std::wstring& caption, int left, int top, int width,
-                   int height) {
+TCoolBtn::TCoolBtn(HWND parent, int id, const std::wstring& caption, const Font::Description& font,
+                   int left, int top, int width, int height)
+    : font_(font) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     const HWND window = CreateWindowExW(
         0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, left, top,

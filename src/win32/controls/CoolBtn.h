@@ -28,9 +28,9 @@ class TCoolBtn : public TWinControl {
     enum Options : unsigned { ocPaintGradiently = 0x1 };
     static constexpr int kGradientSteps = 128;
 
-    // A visible button with the bold italic window font; `id` is its control identifier.
-    TCoolBtn(HWND parent, int id, const std::wstring& caption, int left, int top, int width,
-             int height);
+    // A visible button showing `caption` in `font`; `id` is its control identifier.
+    TCoolBtn(HWND parent, int id, const std::wstring& caption, const Font::Description& font,
+             int left, int top, int width, int height);
 
     TColor ColorStart = clBtnFace;
     TColor ColorEnd = clBtnShadow;
@@ -63,6 +63,6 @@ class TCoolBtn : public TWinControl {
     void paintFace(HDC target, const RECT& bounds) const;
     void click();
 
-    Font font_{Font::kBoldItalic};
+    Font font_;
     std::wstring hint_;
 };

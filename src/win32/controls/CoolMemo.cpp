@@ -23,8 +23,9 @@ struct ViewState {
 
 }  // namespace
 
-TCoolMemo::TCoolMemo(TCoolPanel& panel, int id, int left, int top, int width, int height)
-    : panel_(panel) {
+TCoolMemo::TCoolMemo(TCoolPanel& panel, int id, const Font::Description& font, int left, int top,
+                     int width, int height)
+    : panel_(panel), font_(font) {
     const HWND parent = panel.Handle();
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     // Without ES_AUTOHSCROLL a multi-line edit wraps its lines at its width.

@@ -18,8 +18,9 @@
 
 class TCoolMemo : public TWinControl {
   public:
-    // A child of `panel`, which must outlive it.
-    TCoolMemo(TCoolPanel& panel, int id, int left, int top, int width, int height);
+    // A child of `panel`, which must outlive it, showing its text in `font`.
+    TCoolMemo(TCoolPanel& panel, int id, const Font::Description& font, int left, int top,
+              int width, int height);
 
     TColor FontColor = clWhite;
 
@@ -39,6 +40,6 @@ class TCoolMemo : public TWinControl {
     POINT clientOriginInPanel() const;
 
     TCoolPanel& panel_;
-    Font font_{Font::kPlain};
+    Font font_;
     bool watching_ = false;  // a message is being handled with its view compared around it
 };

@@ -3,16 +3,14 @@
 
 namespace {
 
-constexpr int kHeight = -11;
-constexpr wchar_t kFace[] = L"MS Sans Serif";
 // Faces with a bold and italic of their own, nearest to MS Sans Serif first: at this height
 // DejaVu Sans is as tall and about as wide, Liberation Sans and Arial a little narrower. Wine 8
 // reports a synthesised bold italic, such as Tahoma's, as bold, but draws it as thin as the
 // regular italic.
 constexpr const wchar_t* kStandIns[] = {L"DejaVu Sans", L"Liberation Sans", L"Arial"};
 
-HFONT create(const wchar_t* face, int weight, bool italic) {
-    return CreateFontW(kHeight, 0, 0, 0, weight, italic ? TRUE : FALSE, FALSE, FALSE,
+HFONT create(const wchar_t* face, int height, int weight, bool italic) {
+    return CreateFontW(height, 0, 0, 0, weight, italic ? TRUE : FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, face);
 }
@@ -37,15 +35,15 @@ bool realises(HFONT font, int weight, bool italic, const wchar_t* face) {
 
 }  // namespace
 
-Font::Font(Style style) {
-    const int weight = style == kBoldItalic ? FW_BOLD : FW_NORMAL;
-    const bool italic = style == kBoldItalic;
-    font_ = create(kFace, weight, italic);
+Font::Font(const Description& description) {
+    const int weight = description.bold ? FW_BOLD : FW_NORMAL;
+    const bool italic = description.italic;
+    font_ = create(description.face.c_str(), description.height, weight, italic);
     if (font_ == nullptr || realises(font_, weight, italic, nullptr)) {
         return;
     }
     for (const wchar_t* face : kStandIns) {
-        const HFONT standIn = create(face, weight, italic);
+        const HFONT standIn = create(face, description.height, weight, italic);
         if (standIn != nullptr && realises(standIn, weight, italic, face)) {
             DeleteObject(font_);
             font_ = standIn;

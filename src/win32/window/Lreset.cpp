@@ -3,16 +3,21 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ApplicationPrompt.h"
 #include "Exception.h"
+#include "LresetForm.h"
 #include "MemoLog.h"
 #include "PresenceCheck.h"
 #include "ProductTexts.h"
 #include "ResetProcedure.h"
 #include "TApplication.h"
+#include "WideText.h"
 #include "WindowClass.h"
 #include "WindowSwitch.h"
 
@@ -23,11 +28,27 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TForm1";
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
-constexpr int kWallpaperIndex = 0;
-constexpr int kHintDelayMs = 500;
-constexpr int kHintShownMs = 2500;
 // Posted by the first paint: the buttons' hints are made once the window is up.
 constexpr UINT kAddHints = WM_APP + 0x100;
+
+const lreset::LresetForm& kForm = lreset::kLresetForm;
+
+Font::Description fontOf(const lreset::FormFont& font) {
+    return {lreset::widen(font.face), font.height, font.bold, font.italic};
+}
+
+std::unique_ptr<TCoolBtn> makeButton(HWND panel, int id, const lreset::FormButton& form) {
+    const lreset::FormBounds& at = form.control.bounds;
+    auto made = std::make_unique<TCoolBtn>(panel, id, lreset::widen(form.caption),
+                                           fontOf(form.font), at.left, at.top, at.width, at.height);
+    made->FontColor = form.font.color;
+    made->ColorStart = form.colorStart;
+    made->ColorEnd = form.colorEnd;
+    made->ShadowColor = form.shadowColor;
+    made->Color = form.color;
+    made->Options = form.paintGradiently ? TCoolBtn::ocPaintGradiently : 0u;
+    return made;
+}
 
 }  // namespace
 
@@ -43,11 +64,11 @@ TForm1::TForm1(HWND owner, lreset::Hive& hive, lreset::Prompt* prompt) : hive_(h
     registerWindowClass(instance, kWindowClass, DefWindowProcW, nullptr,
                         "The main window's class cannot be registered");
 
-    RECT frame{0, 0, kClientWidth, kClientHeight};
+    RECT frame{0, 0, kForm.clientWidth, kForm.clientHeight};
     AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    window_ = CreateWindowExW(kExStyle, kWindowClass, L"Reinit Lyrano", kStyle, 419, 130,
-                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                              instance, nullptr);
+    window_ = CreateWindowExW(kExStyle, kWindowClass, lreset::widen(kForm.caption).c_str(), kStyle,
+                              kForm.designLeft, kForm.designTop, frame.right - frame.left,
+                              frame.bottom - frame.top, owner, nullptr, instance, nullptr);
     if (window_ == nullptr) {
         throw lreset::Exception("The main window cannot be created");
     }
@@ -56,41 +77,29 @@ TForm1::TForm1(HWND owner, lreset::Hive& hive, lreset::Prompt* prompt) : hive_(h
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::windowProc));
 
     try {
-        CoolPanel1 = std::make_unique<TCoolPanel>(window_, 0, 0, kClientWidth, kClientHeight);
-        Image1 = std::make_unique<TImage>(Picture::fromResource(instance, L"LOGO"), 57, 1);
+        const lreset::FormBounds& panel = kForm.CoolPanel1.control.bounds;
+        CoolPanel1 =
+            std::make_unique<TCoolPanel>(window_, panel.left, panel.top, panel.width, panel.height);
+        CoolPanel1->setColor(kForm.CoolPanel1.color);
+        // The logo takes its picture's size.
+        const lreset::FormBounds& logo = kForm.Image1.control.bounds;
+        Image1 =
+            std::make_unique<TImage>(Picture::fromResource(instance, L"LOGO"), logo.left, logo.top);
         CoolPanel1->addGraphic(Image1.get());
         CoolImages1 = std::make_unique<TCoolImages>();
-
-        const auto button = [this](int id, const wchar_t* caption, int top, int height) {
-            auto made =
-                std::make_unique<TCoolBtn>(CoolPanel1->Handle(), id, caption, 16, top, 75, height);
-            made->Options = TCoolBtn::ocPaintGradiently;
-            return made;
-        };
-        Reinit = button(kReinitId, L"REINIT", 64, 57);
-        Reinit->FontColor = clBlue;
-        Reinit->ColorStart = clYellow;
-        Reinit->ColorEnd = clMaroon;
-        Reinit->ShadowColor = clYellow;
-        Reinit->Color = 4227327;
-
-        CoolBtn2 = button(kCoolBtn2Id, L"EXIT", 168, 25);
-        CoolBtn2->FontColor = clBlue;
-        CoolBtn2->ColorStart = 8454016;
-        CoolBtn2->ColorEnd = clGreen;
-        CoolBtn2->ShadowColor = clYellow;
-        CoolBtn2->Color = 65408;
-
-        Cool = std::make_unique<TCoolMemo>(*CoolPanel1, kCoolId, 112, 64, 233, 129);
-
-        CoolBtn1 = button(kCoolBtn1Id, L"About", 136, 25);
-        CoolBtn1->FontColor = clYellow;
-        CoolBtn1->ShadowColor = clNavy;
+        Reinit = makeButton(CoolPanel1->Handle(), kReinitId, kForm.Reinit);
+        CoolBtn2 = makeButton(CoolPanel1->Handle(), kCoolBtn2Id, kForm.CoolBtn2);
+        const lreset::FormBounds& memo = kForm.Cool.control.bounds;
+        Cool = std::make_unique<TCoolMemo>(*CoolPanel1, kCoolId, fontOf(kForm.Cool.font), memo.left,
+                                           memo.top, memo.width, memo.height);
+        Cool->FontColor = kForm.Cool.font.color;
+        CoolBtn1 = makeButton(CoolPanel1->Handle(), kCoolBtn1Id, kForm.CoolBtn1);
+        arrangeTabOrder();
 
         // The image list's reference from the panel is resolved once all components exist.
         CoolImages1->add(Picture::fromResource(instance, L"WALLPAPER"));
         CoolPanel1->setCoolImages(CoolImages1.get());
-        CoolPanel1->setIdWallpaper(kWallpaperIndex);
+        CoolPanel1->setIdWallpaper(kForm.CoolPanel1.idWallpaper);
 
     } catch (...) {
         DestroyWindow(window_);
@@ -166,12 +175,33 @@ void TForm1::addHints() {
     if (tooltip_ == nullptr) {
         return;
     }
-    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, kHintDelayMs);
-    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kHintShownMs);
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, kForm.hintPauseMs);
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kForm.hintHidePauseMs);
     SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
-    Reinit->setHint(tooltip_, L"Reinitialisation");
-    CoolBtn2->setHint(tooltip_, L"Sortie");
-    CoolBtn1->setHint(tooltip_, L"A Propos");
+    Reinit->setHint(tooltip_, lreset::widen(kForm.Reinit.hint));
+    CoolBtn2->setHint(tooltip_, lreset::widen(kForm.CoolBtn2.hint));
+    CoolBtn1->setHint(tooltip_, lreset::widen(kForm.CoolBtn1.hint));
+}
+
+void TForm1::arrangeTabOrder() {
+    std::vector<std::pair<int, HWND>> stops;
+    const std::pair<const lreset::FormControl&, const TWinControl&> controls[] = {
+        {kForm.Reinit.control, *Reinit},
+        {kForm.CoolBtn2.control, *CoolBtn2},
+        {kForm.Cool.control, *Cool},
+        {kForm.CoolBtn1.control, *CoolBtn1}};
+    for (const auto& [form, control] : controls) {
+        if (form.tabOrder != lreset::FormControl::kNoTabStop) {
+            stops.emplace_back(form.tabOrder, control.Handle());
+        }
+    }
+    std::ranges::sort(stops);
+    HWND previous = HWND_TOP;
+    for (const auto& [order, control] : stops) {
+        SetWindowPos(control, previous, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        previous = control;
+    }
 }
 
 void TForm1::centreOnScreen() {

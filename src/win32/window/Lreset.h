@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// TForm1: lreset's main window on Windows, a tool window captioned "Reinit Lyrano" with a
-// client area of 357 x 210, owned by the application window and centred on the screen when
-// first shown. Its seven components are made in code, in the order, with the bounds and the
-// tab order of the window's layout. It wires the window's paint and the three buttons to the
-// settings operations:
+// TForm1: lreset's main window on Windows, a tool window owned by the application window and
+// centred on the screen when first shown. Its caption, client size and seven components, in
+// their order, with their bounds, texts, hints, fonts, colours and tab order, are the form
+// data's (kLresetForm), read as the window is made. It wires the window's paint and the three
+// buttons to the settings operations:
 //   - every paint of the window while the message log is empty runs the presence check;
 //   - REINIT runs the reset procedure, About appends three lines, EXIT ends the process.
 // Failures that the operations let out go to the application object's failure display.
@@ -33,8 +33,6 @@ class MessageLog;
 
 class TForm1 : public TForm {
   public:
-    static constexpr int kClientWidth = 357;
-    static constexpr int kClientHeight = 210;
     // Control identifiers; clear of IDOK and IDCANCEL, which the dialog manager sends itself.
     enum ControlId { kReinitId = 100, kCoolBtn2Id, kCoolId, kCoolBtn1Id };
 
@@ -71,6 +69,9 @@ class TForm1 : public TForm {
     // Tab or Shift+Tab while the form itself has the focus (its focused control was turned
     // off): the focus moves on in the tab order from that control's place.
     void tabOn(bool backward);
+    // The dialog manager moves the focus through the panel's controls in their z-order: it is
+    // made the form's tab order.
+    void arrangeTabOrder();
     // The buttons' hints (tooltips), made after the first paint.
     void addHints();
 
