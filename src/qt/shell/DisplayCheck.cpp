@@ -6,10 +6,14 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QLibraryInfo>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace lreset {
 
@@ -28,8 +32,9 @@ bool xDisplayAnswers() {
 }
 
 // The compositor's socket, found as libwayland-client finds it: WAYLAND_DISPLAY (wayland-0
-// when unset) below XDG_RUNTIME_DIR, unless it is an absolute path itself.
-bool waylandCompositorAnswers() {
+// when unset) below XDG_RUNTIME_DIR, unless it is an absolute path itself. Empty when there is
+// no runtime folder to look in.
+std::string waylandSocket() {
     std::string path = environment("WAYLAND_DISPLAY");
     if (path.empty()) {
         path = "wayland-0";
@@ -37,12 +42,16 @@ bool waylandCompositorAnswers() {
     if (path.front() != '/') {
         const std::string runtime = environment("XDG_RUNTIME_DIR");
         if (runtime.empty()) {
-            return false;
+            return {};
         }
         path = runtime + "/" + path;
     }
+    return path;
+}
+
+bool waylandCompositorAnswers(const std::string& path) {
     sockaddr_un address{};
-    if (path.size() >= sizeof(address.sun_path)) {
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) {
         return false;
     }
     address.sun_family = AF_UNIX;
@@ -55,6 +64,37 @@ bool waylandCompositorAnswers() {
         connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
     close(fd);
     return answers;
+}
+
+// Whether Qt will find a Wayland platform plugin (libqwayland-*.so, which Debian ships apart, in
+// qt6-wayland) where it looks: QT_QPA_PLATFORM_PLUGIN_PATH, the platforms/ folder of each
+// QT_PLUGIN_PATH entry and of Qt's own plugin folder. Without one Qt aborts the process.
+bool waylandPluginInstalled() {
+    std::vector<std::filesystem::path> folders;
+    const auto addEach = [&](const std::string& list, const char* below) {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const std::string_view entry = rest.substr(0, rest.find(':'));
+            rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
+            if (!entry.empty()) {
+                folders.push_back(std::filesystem::path(entry) / below);
+            }
+        }
+    };
+    addEach(environment("QT_QPA_PLATFORM_PLUGIN_PATH"), "");
+    addEach(environment("QT_PLUGIN_PATH"), "platforms");
+    folders.push_back(
+        std::filesystem::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()) /
+        "platforms");
+    for (const auto& folder : folders) {
+        std::error_code error;
+        for (const auto& file : std::filesystem::directory_iterator(folder, error)) {
+            if (file.path().filename().string().starts_with("libqwayland-")) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -81,14 +121,33 @@ std::string whyNoDisplay() {
             }
         }
     }
-    if ((tryX && xDisplayAnswers()) || (tryWayland && waylandCompositorAnswers())) {
-        return {};
+    // What each platform tried lacks, in the words a user can act on.
+    std::vector<std::string> lacks;
+    if (tryX) {
+        if (xDisplayAnswers()) {
+            return {};
+        }
+        const std::string display = environment("DISPLAY");
+        lacks.push_back(display.empty() ? "DISPLAY is not set"
+                                        : "the display " + display + " cannot be opened");
     }
-    const std::string display = environment("DISPLAY");
-    if (tryX && !display.empty()) {
-        return "lreset: cannot show its window: the display " + display + " cannot be opened";
+    if (tryWayland) {
+        const std::string socket = waylandSocket();
+        if (!waylandCompositorAnswers(socket)) {
+            lacks.push_back(socket.empty() ? "no Wayland compositor (XDG_RUNTIME_DIR is not set)"
+                                           : "no Wayland compositor answers at " + socket);
+        } else if (!waylandPluginInstalled()) {
+            lacks.push_back(
+                "Qt's Wayland platform plugin is not installed (the package qt6-wayland)");
+        } else {
+            return {};
+        }
     }
-    return "lreset: cannot show its window: there is no display (DISPLAY is not set)";
+    std::string why = "lreset: cannot show its window: ";
+    for (std::size_t i = 0; i < lacks.size(); ++i) {
+        why += (i == 0 ? "" : "; ") + lacks[i];
+    }
+    return why;
 }
 
 }  // namespace lreset

@@ -8,9 +8,10 @@
 
 namespace lreset {
 
-// Empty when the window can be shown: an X display or a Wayland compositor answers, or Qt is
-// told (QT_QPA_PLATFORM) to use a platform that needs neither, such as offscreen. Otherwise
-// the one line, without a line end, that tells the user why no window can be shown.
+// Empty when the window can be shown: an X display answers, or a Wayland compositor answers
+// and Qt's Wayland plugin is there, or Qt is told (QT_QPA_PLATFORM) to use a platform that
+// needs neither, such as offscreen. Otherwise the one line, without a line end, that says what
+// each platform tried lacks (X's display, a compositor, the plugin and its package).
 std::string whyNoDisplay();
 
 }  // namespace lreset

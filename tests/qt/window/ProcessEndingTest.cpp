@@ -3,13 +3,18 @@
 // plugin) on a hive of its own: every way it ends gives exit code 0 and leaves the hive closed,
 // and a start-up failure shows one failure box and no window; without a display it says so in
 // one line and ends.
+#include <QDir>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -115,28 +120,40 @@ void ProcessEndingTest::endsWithExitCodeZero() {
 void ProcessEndingTest::withoutADisplayEndsWithOneLine_data() {
     QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM; empty: unset
     QTest::addColumn<QString>("display");   // DISPLAY; empty: unset
-    QTest::addColumn<QString>("expected");  // standard error
+    QTest::addColumn<bool>("compositor");   // something listens on the Wayland socket
+    QTest::addColumn<QString>("expected");  // standard error; %R is the runtime folder
 
-    const QString none =
-        QStringLiteral("lreset: cannot show its window: there is no display (DISPLAY is not set)");
-    QTest::newRow("nothing set") << QString() << QString() << none;
-    QTest::newRow("X asked for, DISPLAY unset") << QStringLiteral("xcb") << QString() << none;
+    const QString start = QStringLiteral("lreset: cannot show its window: ");
+    const QString noX = QStringLiteral("DISPLAY is not set");
+    const QString noWayland = QStringLiteral("no Wayland compositor answers at %R/wayland-0");
+    QTest::newRow("nothing set") << QString() << QString() << false
+                                 << start + noX + QStringLiteral("; ") + noWayland;
+    QTest::newRow("X asked for, DISPLAY unset")
+        << QStringLiteral("xcb") << QString() << false << start + noX;
     QTest::newRow("Wayland asked for, no compositor")
-        << QStringLiteral("wayland") << QString() << none;
+        << QStringLiteral("wayland") << QString() << false << start + noWayland;
+    QTest::newRow("Wayland asked for, DISPLAY set, no compositor")
+        << QStringLiteral("wayland") << QStringLiteral(":4093") << false << start + noWayland;
     QTest::newRow("DISPLAY names no server")
-        << QString() << QStringLiteral(":4093")
-        << QStringLiteral("lreset: cannot show its window: the display :4093 cannot be opened");
+        << QString() << QStringLiteral(":4093") << false
+        << start + QStringLiteral("the display :4093 cannot be opened; ") + noWayland;
+    QTest::newRow("Wayland asked for, a compositor, no Qt plugin")
+        << QStringLiteral("wayland") << QString() << true
+        << start + QStringLiteral(
+                       "Qt's Wayland platform plugin is not installed (the package qt6-wayland)");
 }
 
 void ProcessEndingTest::withoutADisplayEndsWithOneLine() {
     QFETCH(QString, platform);
     QFETCH(QString, display);
+    QFETCH(bool, compositor);
     QFETCH(QString, expected);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
+                             "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH"}) {
         env.remove(QString::fromLatin1(name));
     }
     if (!platform.isEmpty()) {
@@ -145,9 +162,33 @@ void ProcessEndingTest::withoutADisplayEndsWithOneLine() {
     if (!display.isEmpty()) {
         env.insert(QStringLiteral("DISPLAY"), display);
     }
-    // An empty runtime folder: no Wayland compositor's socket in it.
+    // A runtime folder of the test's own: empty, or with a socket that takes connections where
+    // a compositor's would be.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    int listener = -1;
+    const auto stopListening = qScopeGuard([&] {
+        if (listener >= 0) {
+            ::close(listener);
+        }
+    });
+    if (compositor) {
+        const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           QStringLiteral("/platforms"));
+        if (!plugins.entryList({QStringLiteral("libqwayland-*")}).isEmpty()) {
+            QSKIP("Qt's Wayland plugin is installed here: Qt itself would take the socket");
+        }
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("wayland-0")));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(static_cast<std::size_t>(path.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        QVERIFY(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) ==
+                0);
+        QVERIFY(::listen(listener, 4) == 0);
+    }
 
     QProcess lreset;
     lreset.setProcessEnvironment(env);
@@ -157,6 +198,7 @@ void ProcessEndingTest::withoutADisplayEndsWithOneLine() {
     if (QTest::currentTestFailed()) {
         return;
     }
+    expected.replace(QStringLiteral("%R"), folder.path());
     QCOMPARE(QString::fromLocal8Bit(lreset.readAllStandardError()), expected + QLatin1Char('\n'));
     QCOMPARE(lreset.readAllStandardOutput(), QByteArray());
 }
