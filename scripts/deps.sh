@@ -12,5 +12,6 @@ packages=(
     libsqlite3-dev sqlite3 libjpeg62-turbo python3
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev man-db
     xvfb xauth x11-utils imagemagick
+    dbus-daemon at-spi2-core python3-pyatspi
 )
 install_missing "${packages[@]}"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Lreset.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
 #include <QScreen>
@@ -41,6 +43,18 @@ QImage pictureOrRaise(const QString& path) {
     return picture;
 }
 
+// What a screen reader says of the window and the two controls that show no text of their
+// own. A plain QWidget window is announced as a filler; this one is the program's window.
+constexpr const char* kLogName = "Message log";
+constexpr const char* kLogoName = "lreset logo";
+
+QAccessibleInterface* formAsWindow(const QString& className, QObject* object) {
+    if (className == QLatin1String("TForm1") && object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TForm1::TForm1(lreset::Hive& hive, QWidget* parent) : TForm1(hive, nullptr, parent) {}
@@ -76,6 +90,11 @@ TForm1::TForm1(lreset::Hive& hive, lreset::Prompt* prompt, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
+    static const bool announcedAsWindow = (QAccessible::installFactory(&formAsWindow), true);
+    (void)announcedAsWindow;
+    setAccessibleName(windowTitle());
+    Image1->setAccessibleName(QString::fromLatin1(kLogoName));
+    Cool->setAccessibleName(QString::fromLatin1(kLogName));
     Image1->setPixmap(QPixmap::fromImage(pictureOrRaise(QStringLiteral(":/logo.gif"))));
     Image1->resize(Image1->pixmap().size());
 
