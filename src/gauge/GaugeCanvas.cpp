@@ -106,6 +106,13 @@ void GaugeCanvas::SetPenWidth(int width) {
     }
 }
 
+void GaugeCanvas::FillRect(const TRect& rect) {
+    const TRect shown = Intersected(Ordered(rect), VisibleBounds());
+    if (!IsEmpty(shown)) {
+        FillArea(shown, brushColor_);
+    }
+}
+
 void GaugeCanvas::DrawFigure(const TRect& rect, int ellipseWidth, int ellipseHeight) {
     const TRect box = Ordered(rect);
     const TRect visible = VisibleBounds();
@@ -120,7 +127,8 @@ void GaugeCanvas::DrawFigure(const TRect& rect, int ellipseWidth, int ellipseHei
         span.first = std::max<std::int64_t>(span.first, visible.Left);
         span.last = std::min<std::int64_t>(span.last, std::int64_t{visible.Right} - 1);
         if (!span.Empty()) {
-            FillSpan(static_cast<int>(y), static_cast<int>(span.first), static_cast<int>(span.last),
+            const int row = static_cast<int>(y);
+            FillArea({static_cast<int>(span.first), row, static_cast<int>(span.last) + 1, row + 1},
                      color);
         }
     };

@@ -44,11 +44,8 @@ TColor Blend(const Channels& start, const Channels& end, std::int64_t i, std::in
 
 }  // namespace
 
-void DrawGauge(GaugeCanvas& canvas, const GaugeLook& look) {
-    const int w = look.width;
-    const int h = look.height;
-
-    canvas.SetBrushColor(look.colorLeft);
+void DrawGauge(GaugeCanvas& canvas, int w, int h, const GaugeState& state) {
+    canvas.SetBrushColor(state.colorLeft);
     canvas.SetPenColor(clBtnShadow);
     canvas.SetPenWidth(1);
     canvas.Rectangle({0, 0, w, h});
@@ -57,13 +54,13 @@ void DrawGauge(GaugeCanvas& canvas, const GaugeLook& look) {
     canvas.SetPenColor(clBlack);
     canvas.Rectangle({0, 0, w - 1, h - 1});
 
-    const int k = KnobOffset(w, look.position, look.min, look.max);
-    DrawGradient(canvas, {-1, -1, w / 2, h - 2}, look.colorLeft, clWhite, goHorizontal, w, h);
-    DrawGradient(canvas, {w / 2, -1, w - 2, h - 2}, clWhite, look.colorRight, goHorizontal, w, h);
+    const int k = KnobOffset(w, state.position, state.min, state.max);
+    DrawGradient(canvas, {-1, -1, w / 2, h - 2}, state.colorLeft, clWhite, goHorizontal, w, h);
+    DrawGradient(canvas, {w / 2, -1, w - 2, h - 2}, clWhite, state.colorRight, goHorizontal, w, h);
 
-    canvas.SetPenWidth(look.borderWidth);
+    canvas.SetPenWidth(state.borderWidth);
     canvas.SetBrushStyle(GaugeCanvas::Style::kSolid);
-    canvas.SetBrushColor(look.colorPen);
+    canvas.SetBrushColor(state.colorPen);
     canvas.RoundRect({k + 1, 0, k + 7, h - 3}, k + 7, h - 3);
 }
 

@@ -14,10 +14,10 @@ namespace lreset {
 // goVertical among them, from top to bottom.
 enum TGradientOrient : int { goHorizontal = 0, goVertical = 1 };
 
-// The state a gauge draws from; Min < Max.
-struct GaugeLook {
-    int width = 40;
-    int height = 20;
+// A gauge's own state, what it draws from, and the rule that keeps Min < Max: a Min that is not
+// below Max, or a Max that is not above Min, is refused and the old value kept. Position and
+// BorderWidth take any value.
+struct GaugeState {
     int min = 0;
     int max = 100;
     int position = 50;
@@ -25,11 +25,29 @@ struct GaugeLook {
     TColor colorLeft = clBlack;
     TColor colorRight = clBlack;
     TColor colorPen = clBlack;
+
+    void setMin(int value) {
+        if (value < max) {
+            min = value;
+        }
+    }
+    void setMax(int value) {
+        if (value > min) {
+            max = value;
+        }
+    }
+    // Both at once, or neither when newMin is not below newMax.
+    void setRange(int newMin, int newMax) {
+        if (newMin < newMax) {
+            min = newMin;
+            max = newMax;
+        }
+    }
 };
 
-// Draws the whole gauge on `canvas`, whose origin is the gauge's top-left corner, and leaves
-// the canvas's pen and brush as the last step set them.
-void DrawGauge(GaugeCanvas& canvas, const GaugeLook& look);
+// Draws the whole gauge, `width` x `height`, on `canvas`, whose origin is the gauge's top-left
+// corner, and leaves the canvas's pen and brush as the last step set them.
+void DrawGauge(GaugeCanvas& canvas, int width, int height, const GaugeState& state);
 
 // Draws a gradient in stripes one pixel wide, every third pixel of `rect`, from `startColor`
 // (the first stripe, exactly) towards `endColor` (never reached). The pixels between stripes

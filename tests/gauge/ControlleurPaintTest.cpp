@@ -82,14 +82,7 @@ class ControlleurPaintTest : public QObject {
         } else {
             TControlleur gauge(&parent);
             gauge.resize(pixelCase.width, pixelCase.height);
-            gauge.setMax(pixelCase.max);
-            gauge.setMin(pixelCase.min);
-            gauge.setMax(pixelCase.max);
-            gauge.setValue(pixelCase.position);
-            gauge.setWidth(pixelCase.border);
-            gauge.SetClColor(pixelCase.left);
-            gauge.SetCrColor(pixelCase.right);
-            gauge.SetPnColor(pixelCase.pen);
+            applyPixelCase(gauge, pixelCase);
             image = snapshot(gauge);
         }
         std::vector<std::uint32_t> pixels;

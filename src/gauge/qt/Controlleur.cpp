@@ -23,49 +23,42 @@ TControlleur::TControlleur(QWidget* owner) : QWidget(owner) {
 TControlleur::~TControlleur() = default;
 
 void TControlleur::setMin(int value) {
-    if (value < max_) {
-        min_ = value;
-    }
+    state_.setMin(value);
     Refresh();
 }
 
 void TControlleur::setMax(int value) {
-    if (value > min_) {
-        max_ = value;
-    }
+    state_.setMax(value);
     paintAtOnce();
 }
 
 void TControlleur::setValue(int value) {
-    position_ = value;
+    state_.position = value;
     paintAtOnce();
 }
 
 void TControlleur::setWidth(int value) {
-    borderWidth_ = value;
+    state_.borderWidth = value;
     paintAtOnce();
 }
 
 void TControlleur::setRange(const QPoint& range) {
-    if (range.x() < range.y()) {
-        min_ = range.x();
-        max_ = range.y();
-    }
+    state_.setRange(range.x(), range.y());
     Refresh();
 }
 
 void TControlleur::SetClColor(TColor value) {
-    colorLeft_ = value;
+    state_.colorLeft = value;
     Refresh();
 }
 
 void TControlleur::SetCrColor(TColor value) {
-    colorRight_ = value;
+    state_.colorRight = value;
     Refresh();
 }
 
 void TControlleur::SetPnColor(TColor value) {
-    colorPen_ = value;
+    state_.colorPen = value;
     Refresh();
 }
 
@@ -85,13 +78,13 @@ TColor withSystem(TColor color, TControlleur::SystemColor system) {
 }  // namespace
 
 QColor TControlleur::formColorLeft() const {
-    return formColor(colorLeft_);
+    return formColor(state_.colorLeft);
 }
 QColor TControlleur::formColorRight() const {
-    return formColor(colorRight_);
+    return formColor(state_.colorRight);
 }
 QColor TControlleur::formColorPen() const {
-    return formColor(colorPen_);
+    return formColor(state_.colorPen);
 }
 void TControlleur::setFormColorLeft(const QColor& color) {
     SetClColor(colorOfForm(color));
@@ -103,22 +96,22 @@ void TControlleur::setFormColorPen(const QColor& color) {
     SetPnColor(colorOfForm(color));
 }
 TControlleur::SystemColor TControlleur::systemColorLeft() const {
-    return systemOf(colorLeft_);
+    return systemOf(state_.colorLeft);
 }
 TControlleur::SystemColor TControlleur::systemColorRight() const {
-    return systemOf(colorRight_);
+    return systemOf(state_.colorRight);
 }
 TControlleur::SystemColor TControlleur::systemColorPen() const {
-    return systemOf(colorPen_);
+    return systemOf(state_.colorPen);
 }
 void TControlleur::setSystemColorLeft(SystemColor system) {
-    SetClColor(withSystem(colorLeft_, system));
+    SetClColor(withSystem(state_.colorLeft, system));
 }
 void TControlleur::setSystemColorRight(SystemColor system) {
-    SetCrColor(withSystem(colorRight_, system));
+    SetCrColor(withSystem(state_.colorRight, system));
 }
 void TControlleur::setSystemColorPen(SystemColor system) {
-    SetPnColor(withSystem(colorPen_, system));
+    SetPnColor(withSystem(state_.colorPen, system));
 }
 
 void TControlleur::FillGradient(const TRect& rect, TColor startColor, TColor endColor,
@@ -139,8 +132,7 @@ void TControlleur::FillGradient(const TRect& rect, TColor startColor, TColor end
 }
 
 void TControlleur::Paint() {
-    DrawGauge(canvas_, {width(), height(), min_, max_, position_, borderWidth_, colorLeft_,
-                        colorRight_, colorPen_});
+    DrawGauge(canvas_, width(), height(), state_);
 }
 
 void TControlleur::paintEvent(QPaintEvent*) {

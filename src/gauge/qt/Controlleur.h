@@ -92,14 +92,14 @@ class TControlleur : public QWidget {
     explicit TControlleur(QWidget* owner = nullptr);
     ~TControlleur() override;
 
-    TColor ColorLeft() const { return colorLeft_; }
-    TColor ColorRight() const { return colorRight_; }
-    TColor ColorPen() const { return colorPen_; }
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    int Position() const { return position_; }
-    int BorderWidth() const { return borderWidth_; }
-    QPoint Range() const { return {min_, max_}; }
+    TColor ColorLeft() const { return state_.colorLeft; }
+    TColor ColorRight() const { return state_.colorRight; }
+    TColor ColorPen() const { return state_.colorPen; }
+    int Min() const { return state_.min; }
+    int Max() const { return state_.max; }
+    int Position() const { return state_.position; }
+    int BorderWidth() const { return state_.borderWidth; }
+    QPoint Range() const { return {state_.min, state_.max}; }
 
     // Min becomes `value` only when it is below Max; refreshes either way.
     void setMin(int value);
@@ -150,13 +150,7 @@ class TControlleur : public QWidget {
     void paintAtOnce();
     [[noreturn]] void raiseNoParent() const;
 
-    int min_ = 0;
-    int max_ = 100;
-    int position_ = 50;
-    TColor colorLeft_ = clBlack;
-    TColor colorRight_ = clBlack;
-    TColor colorPen_ = clBlack;
-    int borderWidth_ = 1;
+    GaugeState state_;
     PainterCanvas canvas_;
 };
 

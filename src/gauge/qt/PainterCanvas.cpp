@@ -36,33 +36,9 @@ TColor PainterCanvas::Resolve(TColor color) const {
            static_cast<TColor>(rgb.blue()) << 16;
 }
 
-void PainterCanvas::Rectangle(const TRect& rect) {
-    if (painter_ != nullptr) {
-        DrawFigure(rect, 0, 0);
-    }
-}
-
-void PainterCanvas::RoundRect(const TRect& rect, int ellipseWidth, int ellipseHeight) {
-    if (painter_ != nullptr) {
-        DrawFigure(rect, ellipseWidth, ellipseHeight);
-    }
-}
-
-void PainterCanvas::FillRect(const TRect& rect) {
-    if (painter_ == nullptr) {
-        return;
-    }
-    // Cut down to what can show first: QRect cannot hold a span of more than INT_MAX pixels.
-    const TRect shown = Intersected(Ordered(rect), VisibleBounds());
-    if (!IsEmpty(shown)) {
-        painter_->fillRect(
-            QRect(QPoint(shown.Left, shown.Top), QPoint(shown.Right - 1, shown.Bottom - 1)),
-            toQColor(BrushColor()));
-    }
-}
-
-void PainterCanvas::FillSpan(int y, int first, int last, TColor color) {
-    painter_->fillRect(QRect(first, y, last - first + 1, 1), toQColor(color));
+void PainterCanvas::FillArea(const TRect& area, TColor color) {
+    painter_->fillRect(QRect(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top),
+                       toQColor(color));
 }
 
 }  // namespace lreset

@@ -17,14 +17,11 @@ class PainterCanvas : public GaugeCanvas {
     void End();
     bool IsBound() const { return painter_ != nullptr; }
 
-    void Rectangle(const TRect& rect) override;
-    void RoundRect(const TRect& rect, int ellipseWidth, int ellipseHeight) override;
-    void FillRect(const TRect& rect) override;
     TRect VisibleBounds() const override;
     TColor Resolve(TColor color) const override;
 
   protected:
-    void FillSpan(int y, int first, int last, TColor color) override;
+    void FillArea(const TRect& area, TColor color) override;
 
   private:
     QPainter* painter_ = nullptr;

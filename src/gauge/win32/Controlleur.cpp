@@ -76,41 +76,37 @@ void TControlleur::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControlleur::setMin(int value) {
-    if (value < max_) {
-        min_ = value;
-    }
+    state_.setMin(value);
     Refresh();
 }
 
 void TControlleur::setMax(int value) {
-    if (value > min_) {
-        max_ = value;
-    }
+    state_.setMax(value);
     PaintAtOnce();
 }
 
 void TControlleur::setValue(int value) {
-    position_ = value;
+    state_.position = value;
     PaintAtOnce();
 }
 
 void TControlleur::setWidth(int value) {
-    borderWidth_ = value;
+    state_.borderWidth = value;
     PaintAtOnce();
 }
 
 void TControlleur::SetClColor(TColor value) {
-    colorLeft_ = value;
+    state_.colorLeft = value;
     Refresh();
 }
 
 void TControlleur::SetCrColor(TColor value) {
-    colorRight_ = value;
+    state_.colorRight = value;
     Refresh();
 }
 
 void TControlleur::SetPnColor(TColor value) {
-    colorPen_ = value;
+    state_.colorPen = value;
     Refresh();
 }
 
@@ -136,8 +132,7 @@ void TControlleur::FillGradient(const TRect& rect, TColor startColor, TColor end
 }
 
 void TControlleur::Paint() {
-    DrawGauge(canvas_, {width_, height_, min_, max_, position_, borderWidth_, colorLeft_,
-                        colorRight_, colorPen_});
+    DrawGauge(canvas_, width_, height_, state_);
 }
 
 void TControlleur::PaintTo(HDC dc, int x, int y) {
@@ -226,31 +221,31 @@ LRESULT TControlleur::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             height_ = HIWORD(lParam);
             return 0;
         case TCM_GETMIN:
-            return min_;
+            return state_.min;
         case TCM_SETMIN:
             return set([&] { setMin(IntOf(wParam)); });
         case TCM_GETMAX:
-            return max_;
+            return state_.max;
         case TCM_SETMAX:
             return set([&] { setMax(IntOf(wParam)); });
         case TCM_GETPOSITION:
-            return position_;
+            return state_.position;
         case TCM_SETPOSITION:
             return set([&] { setValue(IntOf(wParam)); });
         case TCM_GETBORDERWIDTH:
-            return borderWidth_;
+            return state_.borderWidth;
         case TCM_SETBORDERWIDTH:
             return set([&] { setWidth(IntOf(wParam)); });
         case TCM_GETCOLORLEFT:
-            return static_cast<LRESULT>(colorLeft_);
+            return static_cast<LRESULT>(state_.colorLeft);
         case TCM_SETCOLORLEFT:
             return set([&] { SetClColor(static_cast<TColor>(wParam)); });
         case TCM_GETCOLORRIGHT:
-            return static_cast<LRESULT>(colorRight_);
+            return static_cast<LRESULT>(state_.colorRight);
         case TCM_SETCOLORRIGHT:
             return set([&] { SetCrColor(static_cast<TColor>(wParam)); });
         case TCM_GETCOLORPEN:
-            return static_cast<LRESULT>(colorPen_);
+            return static_cast<LRESULT>(state_.colorPen);
         case TCM_SETCOLORPEN:
             return set([&] { SetPnColor(static_cast<TColor>(wParam)); });
         default:

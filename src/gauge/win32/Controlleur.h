@@ -45,13 +45,13 @@ class TControlleur {
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
-    TColor ColorLeft() const { return colorLeft_; }
-    TColor ColorRight() const { return colorRight_; }
-    TColor ColorPen() const { return colorPen_; }
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    int Position() const { return position_; }
-    int BorderWidth() const { return borderWidth_; }
+    TColor ColorLeft() const { return state_.colorLeft; }
+    TColor ColorRight() const { return state_.colorRight; }
+    TColor ColorPen() const { return state_.colorPen; }
+    int Min() const { return state_.min; }
+    int Max() const { return state_.max; }
+    int Position() const { return state_.position; }
+    int BorderWidth() const { return state_.borderWidth; }
 
     // Min becomes `value` only when it is below Max; repaints either way.
     void setMin(int value);
@@ -99,13 +99,7 @@ class TControlleur {
     std::string name_;
     int width_ = 40;
     int height_ = 20;
-    int min_ = 0;
-    int max_ = 100;
-    int position_ = 50;
-    TColor colorLeft_ = clBlack;
-    TColor colorRight_ = clBlack;
-    TColor colorPen_ = clBlack;
-    int borderWidth_ = 1;
+    GaugeState state_;
     DcCanvas canvas_;
 };
 

@@ -50,28 +50,8 @@ void DcCanvas::Rectangle(const TRect& rect) {
     DeleteObject(pen);
 }
 
-void DcCanvas::RoundRect(const TRect& rect, int ellipseWidth, int ellipseHeight) {
-    if (dc_ != nullptr) {
-        DrawFigure(rect, ellipseWidth, ellipseHeight);
-    }
-}
-
-void DcCanvas::FillRect(const TRect& rect) {
-    if (dc_ == nullptr) {
-        return;
-    }
-    // Cut down to what can show first: GDI's coordinates do not reach as far as an int.
-    const TRect shown = Intersected(Ordered(rect), VisibleBounds());
-    if (!IsEmpty(shown)) {
-        Fill({shown.Left, shown.Top, shown.Right, shown.Bottom}, BrushColor());
-    }
-}
-
-void DcCanvas::FillSpan(int y, int first, int last, TColor color) {
-    Fill({first, y, last + 1, y + 1}, color);
-}
-
-void DcCanvas::Fill(const RECT& rect, TColor color) {
+void DcCanvas::FillArea(const TRect& area, TColor color) {
+    const RECT rect{area.Left, area.Top, area.Right, area.Bottom};
     SetDCBrushColor(dc_, colorRef(color));
     ::FillRect(dc_, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }

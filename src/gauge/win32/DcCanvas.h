@@ -24,17 +24,13 @@ class DcCanvas : public GaugeCanvas {
     bool IsBound() const { return dc_ != nullptr; }
 
     void Rectangle(const TRect& rect) override;
-    void RoundRect(const TRect& rect, int ellipseWidth, int ellipseHeight) override;
-    void FillRect(const TRect& rect) override;
     TRect VisibleBounds() const override;
     TColor Resolve(TColor color) const override;
 
   protected:
-    void FillSpan(int y, int first, int last, TColor color) override;
+    void FillArea(const TRect& area, TColor color) override;
 
   private:
-    void Fill(const RECT& rect, TColor color);
-
     HDC dc_ = nullptr;
     int saved_ = 0;
 };

@@ -57,6 +57,20 @@ std::vector<PixelCase> readPixelCases(const std::string& path);
 std::string comparePixels(const PixelCase& pixelCase, const std::vector<std::uint32_t>& pixels,
                           std::uint32_t shadow);
 
+// Gives `gauge`, either build's TControlleur, already sized, the state of a gauge case through
+// its setters, in the order that reaches any Min and Max: Max, Min, then Max again.
+template <class Gauge>
+void applyPixelCase(Gauge& gauge, const PixelCase& pixelCase) {
+    gauge.setMax(pixelCase.max);
+    gauge.setMin(pixelCase.min);
+    gauge.setMax(pixelCase.max);
+    gauge.setValue(pixelCase.position);
+    gauge.setWidth(pixelCase.border);
+    gauge.SetClColor(pixelCase.left);
+    gauge.SetCrColor(pixelCase.right);
+    gauge.SetPnColor(pixelCase.pen);
+}
+
 // The picture size of a case.
 int pictureWidth(const PixelCase& pixelCase);
 int pictureHeight(const PixelCase& pixelCase);

@@ -118,18 +118,6 @@ class GradientProbe : public TControlleur {
     TGradientOrient orient_;
 };
 
-void applyCase(TControlleur& gauge, const gauge_test::PixelCase& pixelCase) {
-    gauge.SetBounds(0, 0, pixelCase.width, pixelCase.height);
-    gauge.setMax(pixelCase.max);
-    gauge.setMin(pixelCase.min);
-    gauge.setMax(pixelCase.max);
-    gauge.setValue(pixelCase.position);
-    gauge.setWidth(pixelCase.border);
-    gauge.SetClColor(pixelCase.left);
-    gauge.SetCrColor(pixelCase.right);
-    gauge.SetPnColor(pixelCase.pen);
-}
-
 TEST(ControlleurWin32, DrawsEverySharedPixelCase) {
     const auto cases = gauge_test::readPixelCases(LRESET_GAUGE_PIXELS);
     ASSERT_FALSE(cases.empty());
@@ -146,7 +134,8 @@ TEST(ControlleurWin32, DrawsEverySharedPixelCase) {
             probe.PaintTo(picture.dc(), 0, 0);
         } else {
             TControlleur gauge(form.handle());
-            applyCase(gauge, pixelCase);
+            gauge.SetBounds(0, 0, pixelCase.width, pixelCase.height);
+            gauge_test::applyPixelCase(gauge, pixelCase);
             gauge.PaintTo(picture.dc(), 0, 0);
         }
         EXPECT_EQ(gauge_test::comparePixels(pixelCase, picture.pixels(), shadowPixel()), "");
