@@ -20,13 +20,17 @@ if [[ ${changelog%-*} != "$version" ]]; then
     failed=1
 fi
 metainfo=resources/org.lreset.lreset.metainfo.xml
-release=$(grep -m1 -o '<release version="[^"]*"' "$metainfo" | sed 's/.*"\(.*\)"/\1/' || true)
+# Read whole first: a file that cannot be read ends the check here (set -e), not as "missing".
+metadata=$(<"$metainfo")
+release=""
+[[ $metadata =~ \<release\ version=\"([^\"]*)\" ]] && release=${BASH_REMATCH[1]}
 if [[ $release != "$version" ]]; then
     echo "check-version: $metainfo's newest release is ${release:-missing}, not $version" >&2
     failed=1
 fi
 for page in src/qt/lreset.1 tools/lyrano-reg/lyrano-reg.1; do
-    if ! head -n1 "$page" | grep -q '"lreset @PROJECT_VERSION@"'; then
+    IFS= read -r title <"$page"
+    if [[ $title != *'"lreset @PROJECT_VERSION@"'* ]]; then
         echo "check-version: $page's title line does not name the version as @PROJECT_VERSION@" >&2
         failed=1
     fi

@@ -10,10 +10,13 @@ kAptLockWait=${LRESET_APT_LOCK_WAIT:-600}
 
 # The PID holding one of apt's or dpkg's locks, or nothing. lslocks (util-linux, always there)
 # sees the POSIX locks that apt and dpkg take.
+# Read whole first, so that awk stopping at the first holder cannot cut lslocks short; a
+# lslocks that cannot look says nobody, and apt's own wait covers the rest.
 apt_lock_holder() {
-    lslocks -n -o PATH,PID 2>/dev/null |
-        awk '$1 ~ /^\/var\/lib\/(dpkg\/lock(-frontend)?|apt\/lists\/lock|apt\/archives\/lock)$/ {
-            print $2; exit }'
+    local locks
+    locks=$(lslocks -n -o PATH,PID 2>/dev/null) || return 0
+    awk '$1 ~ /^\/var\/lib\/(dpkg\/lock(-frontend)?|apt\/lists\/lock|apt\/archives\/lock)$/ {
+        print $2; exit }' <<<"$locks"
 }
 
 apt_get() {

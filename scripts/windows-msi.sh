@@ -87,5 +87,4 @@ for action in SetArpInstallLocation:1001 SetArpHelpLink:1002; do
         VALUES ('"'${action%:*}', ${action#*:}"')'
 done
 ./scripts/windows-sign.sh "$msi" >&2
-rm -rf "$stage"
 echo "$msi"

@@ -208,11 +208,13 @@ own_format=$(x86_64-w64-mingw32-objdump -f "$build/src/win32/lreset.exe" |
     sed -n 's/.*file format \(.*\)$/\1/p')
 
 echo "== a rebuild of the same version installed over it: it replaces it"
-said=$(./scripts/windows-msi.sh "$build" "$arch")
+# The rebuild is made at the package's own name: the package steps aside for it, then back.
 rebuilt="$build/rebuilt.msi"
-mv -f -- "${said##*$'\n'}" "$rebuilt"
-trap 'rm -f "$next_msi" "$rebuilt"' EXIT
+trap 'rm -f "$next_msi" "$rebuilt" "$msi.first"' EXIT
+mv -f -- "$msi" "$msi.first"
 said=$(./scripts/windows-msi.sh "$build" "$arch")
+mv -f -- "$msi" "$rebuilt"
+mv -f -- "$msi.first" "$msi"
 msiexec /i "$msi"
 msiexec /i "$rebuilt"
 check_one_product "a rebuild over $version" "$version" "$own_format"

@@ -18,9 +18,9 @@ for line in $empty; do
     failed=1
 done
 
-compiled=$(grep -h -m1 -o 'Copyright (c) [0-9-]*, University of Cincinnati' "$headers"/*.hpp |
-    head -n1 || true)
-[[ -n $compiled ]] || { echo "FAILED: no CLI11 copyright line in $headers" >&2; exit 1; }
+# Every CLI11 header carries the same line; the one every program includes is read.
+compiled=$(grep -m1 -o 'Copyright (c) [0-9-]*, University of Cincinnati' "$headers/CLI.hpp") ||
+    { echo "FAILED: no CLI11 copyright line in $headers/CLI.hpp" >&2; exit 1; }
 if ! grep -qF -- "$compiled" "$notices"; then
     echo "FAILED: $notices lacks CLI11's \"$compiled\", as the compiled headers say" >&2
     failed=1
