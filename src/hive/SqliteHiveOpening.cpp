@@ -352,11 +352,11 @@ bool SqliteHiveConnection::upgradeLayout() {
     if (fileVersion && *fileVersion >= layout_.version()) {
         return true;
     }
+    const std::string older = "has the layout of an older lreset (version " +
+                              std::to_string(fileVersion.value_or(0)) + ")";
     if (readOnly_) {
         markUnusable(RegStatus::kAccessDenied,
-                     "has the layout of an older lreset (version " +
-                         std::to_string(fileVersion.value_or(0)) +
-                         ") and cannot be brought up to this one's: it may not be written");
+                     older + " and cannot be brought up to this one's: it may not be written");
         return false;
     }
     // Under the write lock the version is read again: another program may have upgraded the
@@ -387,9 +387,8 @@ bool SqliteHiveConnection::upgradeLayout() {
         failure = plainWords(db_.get(), rc);
     }
     if (rc != SQLITE_OK) {
-        markUnusable(statusOf(rc), "has the layout of an older lreset (version " +
-                                       std::to_string(fileVersion.value_or(0)) +
-                                       ") and could not be brought up to this one's: " + failure);
+        markUnusable(statusOf(rc),
+                     older + " and could not be brought up to this one's: " + failure);
         return false;
     }
     return true;
